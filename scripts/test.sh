@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds both editions with warnings as errors and runs every test
+# (unit tests of both editions and the end-to-end tests, which start their own X server).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+build=${BUILD_DIR:-build}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAR_GAME_WERROR=ON "$@"
+cmake --build "$build" -j"$(nproc)"
+ctest --test-dir "$build" --output-on-failure -j2 --timeout 900

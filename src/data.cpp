@@ -1,0 +1,273 @@
+// The world: its sprites and their set-up, the frame step, the scroll, the enemy chase and the bullets.
+#include "data.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "colision.h"
+#include "constants.h"
+#include "fonctions_SDL.h"
+#include "graphics.h"
+#include "liste.h"
+#include "logic.h"
+
+void init_sprite_ptr(sprite_t* sprite, int x, int y, int w, int h, int v, int life, nature_t nat)
+{
+    sprite->position.x = x;
+    sprite->position.y = y;
+    sprite->h = h;
+    sprite->w = w;
+    sprite->disappear = 0;
+    sprite->direction = 0;
+    sprite->dir_texture = 3;
+    sprite->count = 0;
+    sprite->speed = v;
+    sprite->life = life;
+    sprite->nature = nat;
+}
+
+sprite_t init_sprite(sprite_t sprite, int x, int y, int w, int h, int v, int life, nature_t nat)
+{
+    init_sprite_ptr(&sprite, x, y, w, h, v, life, nat);
+    return sprite;
+}
+
+int init_game(SDL_Window** window, SDL_Renderer** renderer, resources_t* textures, world_t* world)
+{
+    init_ttf();
+    if (init_sdl(window, renderer, WINDOW_WIDTH, WINDOW_HEIGHT) != 0) {
+        return -1;
+    }
+    init_data(world);
+    init_textures(*renderer, textures, world);
+    return 0;
+}
+
+// The level: 100 road tiles 650 apart ending just below the window, 50 roadblocks dropped at
+// random on them, and in the race a finish line halfway up the road.
+constexpr int ROAD_TILES = 100;
+constexpr int ROAD_FIRST_Y = -63700;
+constexpr int ROADBLOCKS = 50;
+#if EDITION == 3
+constexpr int MAIN_CAR_SPEED = 6;
+#else
+constexpr int MAIN_CAR_SPEED = 10;
+constexpr int ENEMY_CARS = 5;
+#endif
+
+void init_data(world_t* world)
+{
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    sprite_t s{};
+    world->mouse = init_sprite(s, 420, 325, 1, 1, 1, 1, Menu);
+    world->Enemy_car = l_vide();
+    world->Barrage = l_vide();
+    world->Road = l_vide();
+    world->bullet = l_vide();
+    world->gameover = 0;
+    world->nb_bullets = 0;
+    world->stop_menu = false;
+    world->dead = 0;
+    world->Menu = init_sprite(s, 420, 325, WINDOW_WIDTH, WINDOW_HEIGHT, 1, 1, Menu);
+    world->new_game_menu = init_sprite(s, 150, 100, 200, 100, 1, 1, Menu);
+    world->settings_menu = init_sprite(s, 400, 100, 200, 100, 1, 1, Menu);
+    world->exit_menu = init_sprite(s, 650, 100, 200, 100, 1, 1, Menu);
+    init_sprite_ptr(&world->Main_car, 420, 487, 45, 100, MAIN_CAR_SPEED, MAIN_CAR_LIVES, Main_car);
+#if EDITION == 3
+    world->ligne_arivee = init_sprite(s, 0, -32500, 840, 247, 1, 1, Finish_line);
+#endif
+    for (int i = 0; i < ROAD_TILES; ++i) {
+        s = init_sprite(s, 420, 650 * i + ROAD_FIRST_Y, 840, 650, 1, 1, Road);
+        world->Road = ajouter(world->Road, s);
+    }
+#if EDITION == 2
+    for (int i = 0; i < ENEMY_CARS; ++i) {
+        s = init_sprite(s, 20 * i, 1500, 45, 100, 7, 4, Enemy_car);
+        world->Enemy_car = ajouter(world->Enemy_car, s);
+    }
+#endif
+    for (int i = 0; i < ROADBLOCKS; ++i) {
+        const int r1 = std::rand();
+        const int r2 = std::rand();
+        s = init_sprite(s, r1 % 730, -(r2 % 100) * 650 - 500, 210, 109, 1, 1, Barrage);
+        world->Barrage = ajouter(world->Barrage, s);
+    }
+}
+
+static void release_list(list_t* liste)
+{
+    while (!estVide(*liste)) {
+        *liste = supprimerElementEnFin(*liste);
+    }
+}
+
+// The bullets are released too, so that a run ends with nothing left allocated.
+void clean_data(world_t* world)
+{
+    release_list(&world->Enemy_car);
+    release_list(&world->Barrage);
+    release_list(&world->Road);
+    release_list(&world->bullet);
+}
+
+void update_menu(world_t* world, resources_t* textures, SDL_Renderer* renderer)
+{
+    (void)world;
+    (void)textures;
+    (void)renderer;
+}
+
+int is_game_over(world_t* world)
+{
+    return world->gameover;
+}
+
+void update_data(world_t* world, resources_t* textures, SDL_Renderer* renderer)
+{
+    move_enemy_car(world, textures, renderer);
+    move_bullets(world, textures, renderer);
+    tout_deplacer(world, renderer, textures);
+#if EDITION == 3
+    // The line scrolls down towards the car; its centre reaching the car's centre wins the race.
+    if (world->ligne_arivee.position.y >= world->Main_car.position.y) {
+        world->gameover = 1;
+    }
+#endif
+    for (element* e = world->Barrage; e != nullptr; e = e->nxt) {
+        handle_Main_Barrage_collision(&world->Main_car, &e->val, world, textures, renderer);
+    }
+    if (world->dead == 1 && std::time(nullptr) - static_cast<std::time_t>(world->time_mort) > DEATH_DELAY_S) {
+        world->gameover = 1;
+    }
+}
+
+// How a scroll moves one world sprite: against the main car's direction, by its speed.
+typedef struct {
+    int dx;
+    int dy;
+} shift_t;
+
+static void shift_sprite(sprite_t* sprite, shift_t shift)
+{
+    sprite->position.x += shift.dx;
+    sprite->position.y += shift.dy;
+}
+
+static void shift_list(list_t liste, shift_t shift)
+{
+    for (element* e = liste; e != nullptr; e = e->nxt) {
+        shift_sprite(&e->val, shift);
+    }
+}
+
+void tout_deplacer(world_t* world, SDL_Renderer* renderer, resources_t* textures)
+{
+    (void)renderer;
+    (void)textures;
+    sprite_t* car = &world->Main_car;
+    if (car->life <= 0) {
+        return;
+    }
+    const int v = car->speed;
+    shift_t shift{};
+    switch (car->direction) {
+    case 0: shift = {0, v}; break;
+    case 1: shift = {-v, 0}; break;
+    case 2: shift = {0, -v}; break;
+    case 3: shift = {v, 0}; break;
+    default: return;
+    }
+    for (element* e = world->Enemy_car; e != nullptr; e = e->nxt) {
+        shift_sprite(&e->val, shift);
+        if (e->val.life != 0 && distance(e->val, *car) < RAM_TEST_DISTANCE) {
+            handle_Main_Enemy_collision(world, car, &e->val);
+        }
+    }
+    shift_list(world->Barrage, shift);
+    shift_list(world->Road, shift);
+    shift_list(world->bullet, shift);
+#if EDITION == 3
+    // The finish line moves with the rest of the world whichever way it scrolls.
+    shift_sprite(&world->ligne_arivee, shift);
+#endif
+}
+
+void move_enemy_car(world_t* world, resources_t* textures, SDL_Renderer* renderer)
+{
+    for (element* e = world->Enemy_car; e != nullptr; e = e->nxt) {
+        if (e->val.life != 0 && world->Main_car.life > 0) {
+            move_enemy_to_main(e, world, textures, renderer);
+            handle_Main_Enemy_collision(world, &world->Main_car, &e->val);
+        }
+    }
+}
+
+// -1, 0 or 1 as a is below, equal to or above b.
+static int sign_of_difference(int a, int b)
+{
+    return (a > b) - (a < b);
+}
+
+// A turn costs a frame: an enemy car that does not yet face the main car only turns.
+void move_enemy_to_main(list_t enemy_car, world_t* world, resources_t* textures, SDL_Renderer* renderer)
+{
+    (void)textures;
+    (void)renderer;
+    sprite_t* enemy = &enemy_car->val;
+    const position_t target = world->Main_car.position;
+    const int sx = sign_of_difference(target.x, enemy->position.x);
+    const int sy = sign_of_difference(target.y, enemy->position.y);
+    if (sx != 0) {
+        const int wanted = sx > 0 ? 1 : 3;
+        if (enemy->direction != wanted) {
+            enemy->direction = wanted;
+            return;
+        }
+    }
+    enemy->position.x += sx * enemy->speed;
+    enemy->position.y += sy * enemy->speed;
+}
+
+// A sprite's own step of its speed in its direction; false for a direction outside 0 to 3.
+static bool step_sprite(sprite_t* sprite)
+{
+    switch (sprite->direction) {
+    case 0: sprite->position.y -= sprite->speed; return true;
+    case 1: sprite->position.x += sprite->speed; return true;
+    case 2: sprite->position.y += sprite->speed; return true;
+    case 3: sprite->position.x -= sprite->speed; return true;
+    default: return false;
+    }
+}
+
+void move_sprite_randomly(list_t sprite, resources_t* textures, SDL_Renderer* renderer)
+{
+    (void)textures;
+    (void)renderer;
+    sprite_t* s = &sprite->val;
+    const int count_max = 50 + std::rand() % 50;
+    if (count_max <= s->count) {
+        s->count = 0;
+        s->direction = std::rand() % 4;
+    }
+    if (step_sprite(s)) {
+        s->count += 1;
+    }
+}
+
+void move_bullets(world_t* world, resources_t* textures, SDL_Renderer* renderer)
+{
+    (void)textures;
+    (void)renderer;
+    for (element* b = world->bullet; b != nullptr; b = b->nxt) {
+        // The range is measured before the step; a bullet beyond it hangs frozen.
+        if (!(distance(b->val, world->Main_car) < BULLET_RANGE) || !step_sprite(&b->val)) {
+            continue;
+        }
+        for (element* e = world->Enemy_car; e != nullptr; e = e->nxt) {
+            if (e->val.life != 0) {
+                handle_Bullet_Enemy_collision(world, &b->val, &e->val);
+            }
+        }
+    }
+}

@@ -1,0 +1,49 @@
+// The program: start-up, the frame loop between the menu and play, and shut-down.
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "constants.h"
+#include "data.h"
+#include "events.h"
+#include "fonctions_SDL.h"
+#include "graphics.h"
+
+int main()
+{
+    SDL_Event event;
+    world_t world;
+    resources_t textures;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Window* fenetre = nullptr;
+    const std::time_t t = std::time(nullptr);
+    std::srand(static_cast<unsigned>(t));
+    world.time_debut_jeu = static_cast<int>(t);
+
+    if (init_game(&fenetre, &renderer, &textures, &world) != 0) {
+        // Without a window there is nothing to play in: say so and leave, releasing what was started.
+        std::fputs("\nLe jeu ne peut pas demarrer : impossible d'ouvrir sa fenetre (pas d'affichage ?)\n", stderr);
+        clean_sdl(renderer, fenetre);
+        TTF_Quit();
+        return EXIT_FAILURE;
+    }
+
+    // A flag changed in an iteration acts from the next one: the rest of the iteration still runs.
+    while (is_game_over(&world) == 0) {
+        if (!world.stop_menu) {
+            handle_events(&event, renderer, &world, &textures);
+            update_menu(&world, &textures, renderer);
+            refresh_menu(renderer, &world, &textures);
+        } else {
+            // The picture shows the world before this frame's step; input acts on the next step.
+            refresh_graphics(renderer, &world, &textures);
+            update_data(&world, &textures, renderer);
+            handle_events(&event, renderer, &world, &textures);
+        }
+        SDL_Delay(FRAME_DELAY_MS);
+    }
+
+    clean(fenetre, renderer, &textures, &world);
+    SDL_Quit();
+    return 0;
+}
