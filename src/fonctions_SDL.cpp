@@ -2,10 +2,27 @@
 #include "fonctions_SDL.h"
 
 #include <cstdio>
+#include <cstring>
+
+// Without a display SDL quietly falls back to drawing off screen, where nobody could ever see or
+// play the game; unless that driver was asked for by name, it counts as SDL not starting.
+static bool started_without_display()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* wanted = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (driver == nullptr || std::strcmp(driver, "offscreen") != 0) {
+        return false;
+    }
+    if (wanted != nullptr && std::strstr(wanted, driver) != nullptr) {
+        return false;
+    }
+    SDL_SetError("aucun affichage disponible (DISPLAY ou WAYLAND_DISPLAY)");
+    return true;
+}
 
 int init_sdl(SDL_Window** window, SDL_Renderer** renderer, int width, int height)
 {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0 || started_without_display()) {
         std::fprintf(stderr, "Erreur initialisation de la SDL : %s", SDL_GetError());
         return -1;
     }
