@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds both programs if needed, plays them in an X server of its own and writes the README's
+# pictures: docs/screenshots/menu.png, race.png and chase.png. BUILD_DIR picks the build (default build).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD_DIR:-build}
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build "$build" -j"$(nproc)" --target car_game car_game_ed2
+PYTHONPATH=tests/e2e PYTHONDONTWRITEBYTECODE=1 \
+  /usr/bin/python3 tests/e2e/screenshots.py "$build/run" docs/screenshots

@@ -1,0 +1,120 @@
+#!/usr/bin/python3
+"""The race driven to the end by a player who watches the road: full speed, a change of lane for every
+roadblock ahead, until the chequered line reaches the car and the program ends by itself, status 0.
+
+The start second is fixed, so the roadblocks met on the way are checked against the layout that
+second decides.
+
+    finish_test.py PROGRAM ARTIFACT_DIR
+"""
+import sys
+import time
+
+import gamedrive as gd
+
+LANES = range(45, 796, 15)
+SIDE_STEP = 15
+# A lane is taken as blocked this far beyond the box a bar's red stripes show.
+MARGIN = 36
+RACE_BOUND_S = 600
+# The finish line starts this far above the car.
+FINISH_DISTANCE = 32500 + gd.CAR_Y
+
+
+def blocks(interval, x):
+    left, right = interval
+    return left - MARGIN < x < right + MARGIN + 1
+
+
+def free_lane(car_x, bands):
+    """The lane nearest the car that no bar of bands blocks, or None."""
+    for x in sorted(LANES, key=lambda x: (abs(x - car_x), abs(x - gd.CAR_X))):
+        if not any(blocks(i, x) for band in bands for i in band[2]):
+            return x
+    return None
+
+
+def passable(layout):
+    # Every row of roadblocks on the way to the line leaves a lane open.
+    rows = {}
+    for x, y in layout:
+        if y > -FINISH_DISTANCE:
+            rows.setdefault(y, []).append(x)
+    return all(any(all(abs(lane - x) >= 127 + 10 for x in xs) for lane in LANES) for xs in rows.values())
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def main():
+    program, artifacts = sys.argv[1], sys.argv[2]
+    run_dir = program.rsplit("/", 1)[0]
+    second = gd.pick_second(passable)
+    layouts = [gd.layout(second), gd.layout(second + 1)]
+    with gd.Xvfb() as xvfb, gd.Game(xvfb, program, run_dir, artifacts, gd.faketime_env(second)) as game:
+        menu = game.wait_still("the menu")
+        game.click_at(gd.NEW_GAME)
+        game.wait_shot(lambda s: s.diff(menu) > 200000, "the race to start")
+        started = time.monotonic()
+        car_x = gd.CAR_X
+        moves = 0
+        seen_x = []
+        saw_finish = False
+        last = None
+        still_since = time.monotonic()
+        while game.alive():
+            check(time.monotonic() - started < RACE_BOUND_S, "the race took too long")
+            shot = game.shot()
+            if not game.alive():
+                break
+            previous, last = last, shot
+            if not saw_finish and gd.finish_line_visible(shot):
+                saw_finish = True
+                shot.save_png(f"{artifacts}/finish_line.png")
+            bands = [b for b in gd.roadblock_bands(shot, car_x, y1=600)
+                     if b[0] < 580 and b[1] - b[0] <= 40]
+            for _, _, intervals in bands:
+                for left, right in intervals:
+                    if 190 <= right - left <= 200 and left > gd.ROAD_X0 + 4 and right < gd.ROAD_X1 - 5:
+                        seen_x.append((left + right) / 2)
+            blocking = [b for b in bands if any(blocks(i, car_x) for i in b[2])]
+            if blocking:
+                nearest = max(blocking, key=lambda b: b[1])
+                target = free_lane(car_x, [b for b in bands if b[1] >= nearest[0] - 250])
+                if target is not None and target != car_x:
+                    steps = (target - car_x) // SIDE_STEP
+                    game.key("Right" if steps > 0 else "Left", abs(steps))
+                    car_x = target
+                    moves += 1
+            # A standstill that the bars on screen do not explain: try another lane.
+            if previous is not None and shot.same(previous, (gd.ROAD_X0, 110, gd.ROAD_X1, 430)):
+                if time.monotonic() - still_since > 3:
+                    target = 120 if car_x > gd.CAR_X else 720
+                    steps = (target - car_x) // SIDE_STEP
+                    game.key("Right" if steps > 0 else "Left", abs(steps))
+                    car_x += steps * SIDE_STEP
+                    still_since = time.monotonic()
+            else:
+                still_since = time.monotonic()
+            game.key("Up")
+        took = time.monotonic() - started
+        status = game.wait_exit()
+        out, err = game.output()
+        if last is not None:
+            last.save_png(f"{artifacts}/last_frame.png")
+    print(f"race over after {took:.1f} s, {moves} changes of lane, {len(seen_x)} bar sightings")
+    check(status == 0, f"the program ended with status {status}")
+    check(saw_finish, "the program ended without the finish line on screen")
+    check(out == b"" and err == b"", f"unexpected output: {out!r} {err!r}")
+    # Every roadblock met lies where the start second put it (half a pixel left of the stripes' middle).
+    check(len(seen_x) >= 10, "too few roadblocks were met to check the layout")
+    matches = [any(abs(x - (bx - 0.5)) <= 3 for bx, _ in layout) for x in seen_x for layout in layouts]
+    per_layout = [all(matches[i::2]) for i in range(2)]
+    check(any(per_layout), f"roadblocks at x {sorted(set(seen_x))} are not those of the start second")
+    print("PASS")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,429 @@
+"""Drives the game's programs in an X server of their own, with real input.
+
+Each run starts Xvfb (it picks a free display itself), starts one program in it, sends input through
+XTEST, reads the window back with GetImage and sends the window manager's close request by hand. Every
+wait polls a condition with a generous bound, so a loaded machine only makes a run slower.
+"""
+import ctypes
+import os
+import re
+import select
+import signal
+import struct
+import subprocess
+import time
+import zlib
+
+from Xlib import X, XK, display, protocol
+from Xlib.ext import xtest
+
+WIDTH = 840
+HEIGHT = 650
+WAIT_S = 60.0
+
+# Where the menu's buttons are, in window pixels (their centres).
+NEW_GAME = (150, 100)
+SETTINGS = (400, 100)
+EXIT = (650, 100)
+# The edition-3 timer text and the edition-2 "GAME OVER" text.
+TIMER_RECT = (0, 0, 200, 100)
+GAME_OVER_RECT = (20, 162, 820, 362)
+GAME_OVER_RED = (255, 50, 50)
+
+
+def wait_until(condition, what, timeout=WAIT_S, interval=0.02):
+    """Polls condition() until it returns something true and returns that; fails after timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"waited {timeout:.0f} s in vain for {what}")
+        time.sleep(interval)
+
+
+class Shot:
+    """One picture of the window: WIDTH x HEIGHT pixels, 4 bytes each (B, G, R, 0)."""
+
+    def __init__(self, data):
+        self.data = bytes(data)
+
+    def pixel(self, x, y):
+        i = (y * WIDTH + x) * 4
+        b, g, r = self.data[i], self.data[i + 1], self.data[i + 2]
+        return (r, g, b)
+
+    def row(self, y, x0=0, x1=WIDTH):
+        return self.data[(y * WIDTH + x0) * 4:(y * WIDTH + x1) * 4]
+
+    def diff(self, other, rect=(0, 0, WIDTH, HEIGHT), skip=None):
+        """How many pixels of rect (x0, y0, x1, y1) differ; pixels inside the rect skip are not counted."""
+        x0, y0, x1, y1 = rect
+        count = 0
+        for y in range(y0, y1):
+            a = self.row(y, x0, x1)
+            b = other.row(y, x0, x1)
+            if a == b:
+                continue
+            for i in range(0, len(a), 4):
+                if a[i:i + 4] != b[i:i + 4]:
+                    x = x0 + i // 4
+                    if skip and skip[0] <= x < skip[2] and skip[1] <= y < skip[3]:
+                        continue
+                    count += 1
+        return count
+
+    def same(self, other, rect=(0, 0, WIDTH, HEIGHT)):
+        """Whether the two pictures are equal inside rect (x0, y0, x1, y1)."""
+        x0, y0, x1, y1 = rect
+        return all(self.row(y, x0, x1) == other.row(y, x0, x1) for y in range(y0, y1))
+
+    def count(self, predicate, rect=(0, 0, WIDTH, HEIGHT), step=1):
+        """How many pixels of rect (sampled every step pixels both ways) satisfy predicate(r, g, b)."""
+        x0, y0, x1, y1 = rect
+        n = 0
+        for y in range(y0, y1, step):
+            line = self.row(y, x0, x1)
+            for i in range(0, len(line), 4 * step):
+                if predicate(line[i + 2], line[i + 1], line[i]):
+                    n += 1
+        return n
+
+    def is_black(self):
+        return self.data.count(0) == len(self.data)
+
+    def save_png(self, path):
+        raw = bytearray()
+        for y in range(HEIGHT):
+            raw.append(0)
+            line = self.row(y)
+            rgb = bytearray(WIDTH * 3)
+            rgb[0::3] = line[2::4]
+            rgb[1::3] = line[1::4]
+            rgb[2::3] = line[0::4]
+            raw += rgb
+
+        def chunk(kind, body):
+            return (struct.pack(">I", len(body)) + kind + body
+                    + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+
+        with open(path, "wb") as out:
+            out.write(b"\x89PNG\r\n\x1a\n")
+            out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", WIDTH, HEIGHT, 8, 2, 0, 0, 0)))
+            out.write(chunk(b"IDAT", zlib.compress(bytes(raw), 9)))
+            out.write(chunk(b"IEND", b""))
+
+
+class Xvfb:
+    """An X server of the run's own, on a display number it picks itself; ended by its PID."""
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        try:
+            number = b""
+            deadline = time.monotonic() + WAIT_S
+            while not number.endswith(b"\n"):
+                left = deadline - time.monotonic()
+                ready, _, _ = select.select([read_end], [], [], max(left, 0))
+                if not ready:
+                    raise AssertionError("Xvfb did not report its display")
+                part = os.read(read_end, 16)
+                if not part:
+                    raise AssertionError("Xvfb ended before reporting its display")
+                number += part
+        except BaseException:
+            self._stop()
+            raise
+        finally:
+            os.close(read_end)
+        self.name = ":" + number.decode().strip()
+        return self
+
+    def _stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+    def __exit__(self, *exc):
+        self._stop()
+        return False
+
+
+def game_env(xvfb):
+    env = dict(os.environ)
+    env.update({
+        "DISPLAY": xvfb.name,
+        "SDL_RENDER_DRIVER": "software",
+        "SDL_FRAMEBUFFER_ACCELERATION": "0",
+        "SDL_AUDIODRIVER": "dummy",
+        "MESA_SHADER_CACHE_DISABLE": "true",
+    })
+    env.pop("SDL_VIDEODRIVER", None)
+    return env
+
+
+class Game:
+    """One running program in an Xvfb: its process, its window, input to it and pictures of it."""
+
+    def __init__(self, xvfb, program, cwd, out_dir, extra_env=None):
+        env = game_env(xvfb)
+        if extra_env:
+            env.update(extra_env)
+        self.out_path = os.path.join(out_dir, "stdout.txt")
+        self.err_path = os.path.join(out_dir, "stderr.txt")
+        with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
+            self.proc = subprocess.Popen([os.path.abspath(program)], cwd=cwd, env=env, stdout=out, stderr=err,
+                                         stdin=subprocess.DEVNULL)
+        self.started = time.monotonic()
+        self.display = None
+        try:
+            self.display = display.Display(xvfb.name)
+            self.root = self.display.screen().root
+            self.window = wait_until(self._find_window, "the game's window to appear")
+            self.window.set_input_focus(X.RevertToParent, X.CurrentTime)
+            self.display.sync()
+            origin = self.window.translate_coords(self.root, 0, 0)
+            self.origin = (-origin.x, -origin.y)
+        except BaseException:
+            self.stop()
+            raise
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+        return False
+
+    def _find_window(self):
+        if self.proc.poll() is not None:
+            raise AssertionError(f"the game ended at start-up with status {self.proc.returncode}")
+        pid_atom = self.display.intern_atom("_NET_WM_PID")
+        for child in self.root.query_tree().children:
+            prop = child.get_full_property(pid_atom, X.AnyPropertyType)
+            if not prop or prop.value[0] != self.proc.pid:
+                continue
+            attrs = child.get_attributes()
+            geo = child.get_geometry()
+            if attrs.map_state == X.IsViewable and (geo.width, geo.height) == (WIDTH, HEIGHT):
+                return child
+        return None
+
+    def shot(self):
+        image = self.window.get_image(0, 0, WIDTH, HEIGHT, X.ZPixmap, 0xFFFFFFFF)
+        data = bytearray(image.data)
+        data[3::4] = bytes(WIDTH * HEIGHT)
+        return Shot(data)
+
+    def alive(self):
+        return self.proc.poll() is None
+
+    # Input, all through XTEST, as a player's devices would give it.
+    def move(self, x, y):
+        xtest.fake_input(self.display, X.MotionNotify, x=self.origin[0] + x, y=self.origin[1] + y)
+        self.display.sync()
+
+    def click(self, button=1):
+        xtest.fake_input(self.display, X.ButtonPress, button)
+        xtest.fake_input(self.display, X.ButtonRelease, button)
+        self.display.sync()
+
+    def click_at(self, pos):
+        """Moves the pointer into the window, onto pos, and clicks there."""
+        self.move(WIDTH // 2 + 7, HEIGHT // 2 + 11)
+        self.move(pos[0] - 3, pos[1] + 2)
+        self.move(*pos)
+        self.click()
+
+    def key(self, name, times=1):
+        code = self.display.keysym_to_keycode(XK.string_to_keysym(name))
+        for _ in range(times):
+            xtest.fake_input(self.display, X.KeyPress, code)
+            xtest.fake_input(self.display, X.KeyRelease, code)
+        self.display.sync()
+
+    def close_request(self):
+        """The window manager's close request: WM_PROTOCOLS / WM_DELETE_WINDOW, sent by hand."""
+        protocols = self.display.intern_atom("WM_PROTOCOLS")
+        delete = self.display.intern_atom("WM_DELETE_WINDOW")
+        event = protocol.event.ClientMessage(window=self.window, client_type=protocols,
+                                             data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        self.window.send_event(event, event_mask=X.NoEventMask)
+        self.display.sync()
+
+    # Waiting for pictures and for the end.
+    def wait_shot(self, condition, what, timeout=WAIT_S):
+        """Takes pictures until condition(shot) holds and returns that picture."""
+        def take():
+            if not self.alive():
+                raise AssertionError(f"the game ended (status {self.proc.returncode}) while waiting for {what}")
+            s = self.shot()
+            return s if condition(s) else None
+        return wait_until(take, what, timeout)
+
+    def wait_still(self, what, frames_apart=0.3, timeout=WAIT_S):
+        """Waits for a drawn (not black) picture that is the same again some frames later."""
+        def take():
+            first = self.shot()
+            if first.is_black():
+                return None
+            time.sleep(frames_apart)
+            second = self.shot()
+            return first if second.data == first.data else None
+        return wait_until(take, what, timeout)
+
+    def wait_exit(self, timeout=WAIT_S):
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"the game did not end within {timeout:.0f} s") from None
+
+    def output(self):
+        with open(self.out_path, "rb") as out, open(self.err_path, "rb") as err:
+            return out.read(), err.read()
+
+    def stop(self):
+        """Ends a game that is still running (SIGKILL by its PID) and lets go of the display."""
+        if self.proc.poll() is None:
+            os.kill(self.proc.pid, signal.SIGKILL)
+            self.proc.wait()
+        if self.display is not None:
+            self.display.close()
+            self.display = None
+
+
+# The start second and the roadblocks it decides.
+FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+BASE_SECOND = 1767268800  # 2026-01-01 12:00:00 UTC
+ROADBLOCK_HALF_W = 105
+ROADBLOCK_HALF_H = 54
+CAR_X = 420
+CAR_Y = 487
+CAR_HALF_W = 22
+CAR_HALF_H = 50
+
+
+def layout(second):
+    """The 50 roadblock centres a program started in that second gets, drawn as it draws them."""
+    libc = ctypes.CDLL("libc.so.6")
+    libc.srand(ctypes.c_uint(second & 0xFFFFFFFF))
+    blocks = []
+    for _ in range(50):
+        r1 = libc.rand()
+        r2 = libc.rand()
+        blocks.append((r1 % 730, -(r2 % 100) * 650 - 500))
+    return blocks
+
+
+def in_lane(block, car_x=CAR_X):
+    return abs(block[0] - car_x) < ROADBLOCK_HALF_W + CAR_HALF_W
+
+
+def pick_second(condition):
+    """The first second from BASE_SECOND on whose layout, and the next second's, satisfy condition."""
+    second = BASE_SECOND
+    while not (condition(layout(second)) and condition(layout(second + 1))):
+        second += 1
+    return second
+
+
+def faketime_env(second):
+    """Starts the program's clock at that second; it runs on at the normal rate from there."""
+    stamp = time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(second))
+    return {"LD_PRELOAD": FAKETIME_LIB, "FAKETIME": "@" + stamp, "TZ": "UTC"}
+
+
+# Roadblocks on screen: the red of their striped bar (the kerbs are red too, so the columns of the
+# kerbs are left out, and so is the main car).
+ROAD_X0 = 57
+ROAD_X1 = 783
+_RED = re.compile(rb"[\x00-\x59][\x00-\x59][\x97-\xff]\x00", re.DOTALL)
+
+
+def _red_xs(line, x0):
+    xs = []
+    for m in _RED.finditer(line):
+        i = m.start()
+        if i % 4:
+            continue
+        b, g = line[i], line[i + 1]
+        if abs(g - b) < 16:
+            xs.append(x0 + i // 4)
+    return xs
+
+
+def roadblock_bands(shot, car_x=CAR_X, y1=HEIGHT, step=2):
+    """The striped bars on screen, as (top, bottom, [(left, right), ...]) with one interval per bar.
+
+    The finish line's red bands (rows red over hundreds of pixels) are left out.
+    """
+    rows = []
+    finish_rows = []
+    car_x0, car_x1 = car_x - CAR_HALF_W - 2, car_x + CAR_HALF_W + 2
+    for y in range(0, y1, step):
+        xs = _red_xs(shot.row(y, ROAD_X0, ROAD_X1), ROAD_X0)
+        if CAR_Y - CAR_HALF_H - 2 <= y <= CAR_Y + CAR_HALF_H + 2:
+            xs = [x for x in xs if not car_x0 <= x <= car_x1]
+        if len(xs) > 250:
+            finish_rows.append(y)
+        elif xs:
+            rows.append((y, xs))
+    rows = [(y, xs) for y, xs in rows if all(abs(y - f) > 14 for f in finish_rows)]
+    bands = []
+    for y, xs in rows:
+        if bands and y - bands[-1][1] <= 6:
+            bands[-1][1] = y
+            bands[-1][2].extend(xs)
+        else:
+            bands.append([y, y, list(xs)])
+    result = []
+    for top, bottom, xs in bands:
+        if bottom - top < 6:
+            continue
+        xs.sort()
+        intervals = [[xs[0], xs[0]]]
+        for x in xs[1:]:
+            if x - intervals[-1][1] <= 14:
+                intervals[-1][1] = x
+            else:
+                intervals.append([x, x])
+        result.append((top, bottom, [tuple(i) for i in intervals if i[1] - i[0] >= 10]))
+    return [b for b in result if b[2]]
+
+
+def finish_line_visible(shot):
+    """The chequered finish line shows: rows with long runs of near-black squares."""
+    for y in range(0, HEIGHT, 10):
+        line = shot.row(y, 0, 420)
+        dark = sum(1 for i in range(0, len(line), 8)
+                   if line[i] < 30 and line[i + 1] < 30 and line[i + 2] < 30)
+        if dark > 60:
+            return True
+    return False
+
+
+def rows_matching_shifted(before, after, shift, x0=ROAD_X0, x1=ROAD_X1, skip_rows=()):
+    """Of the rows of before that stay on screen shifted down by shift, the share equal in after."""
+    same = total = 0
+    for y in range(0, HEIGHT - shift, 2):
+        if any(a <= y < b or a <= y + shift < b for a, b in skip_rows):
+            continue
+        total += 1
+        if before.row(y, x0, x1) == after.row(y + shift, x0, x1):
+            same += 1
+    return same / total if total else 0.0
+
+
+def enemy_pixels(shot):
+    """Pixels of the police blue of the enemy cars (nothing else on the road is blue)."""
+    return shot.count(lambda r, g, b: b > 60 and b > r + 45 and b > g + 30, step=2)

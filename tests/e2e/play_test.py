@@ -1,0 +1,126 @@
+#!/usr/bin/python3
+"""A player's session, in either program: the menu waits, New Game starts the drive, the close button
+does nothing, Escape pauses in the menu, New Game resumes the same drive, Exit quits with status 0.
+
+    play_test.py PROGRAM EDITION ARTIFACT_DIR
+"""
+import sys
+
+import gamedrive as gd
+
+ORANGE = (243, 89, 0)
+# Compared for scrolling: the road ahead of the car, below the timer.
+AHEAD = (gd.ROAD_X0, 110, gd.ROAD_X1, 430)
+
+
+def orange_pixels(shot):
+    return shot.count(lambda r, g, b: (r, g, b) == ORANGE, gd.TIMER_RECT)
+
+
+def start_second():
+    # The lane of the car stays clear long enough to drive and pause; a roadblock beside it comes
+    # into view early, so that the paused scene cannot be mistaken for the start.
+    def good(blocks):
+        lane_clear = not any(gd.in_lane(b) and b[1] > -12000 for b in blocks)
+        beside = any(not gd.in_lane(b) and b[1] > -3000 and 160 < b[0] < 680 for b in blocks)
+        return lane_clear and beside
+    return gd.pick_second(good)
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def main():
+    program, edition, artifacts = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+    run_dir = program.rsplit("/", 1)[0]
+    shots = {}
+    with gd.Xvfb() as xvfb, gd.Game(xvfb, program, run_dir, artifacts,
+                                     gd.faketime_env(start_second())) as game:
+        try:
+            session(game, edition, shots)
+        finally:
+            for name, shot in shots.items():
+                shot.save_png(f"{artifacts}/{name}.png")
+    print("PASS")
+
+
+def session(game, edition, shots):
+    # The menu comes first and stays as it is.
+    menu = shots["menu"] = game.wait_still("the menu to be drawn and stay still")
+    for _ in range(5):
+        check(game.shot().data == menu.data, "the menu changed by itself")
+
+    # Neither the close request nor Settings leaves the menu; the New Game click behind them starts
+    # play, so both were taken from the queue before it.
+    game.close_request()
+    game.click_at(gd.SETTINGS)
+    check(game.alive(), "the close request ended the program")
+    check(game.shot().data == menu.data, "the close request or Settings changed the menu")
+    game.click_at(gd.NEW_GAME)
+    first = shots["play_first"] = game.wait_shot(lambda s: s.diff(menu) > 200000, "play to start")
+
+    # The road scrolls; in the race the timer runs, the chase has none.
+    moved = game.wait_shot(lambda s: s.diff(first, AHEAD) > 20000, "the road to scroll")
+    if edition == 3:
+        check(orange_pixels(first) > 300, "no timer text in the race")
+        game.wait_shot(lambda s: s.diff(first, gd.TIMER_RECT) > 0, "the timer text to change")
+    else:
+        check(orange_pixels(first) == 0, "a timer text in the chase")
+
+    # In play the close request changes nothing either: the road keeps scrolling.
+    game.close_request()
+    game.wait_shot(lambda s: s.diff(moved, AHEAD) > 20000, "the road to scroll after a close request")
+    check(game.alive(), "the close request ended the program in play")
+
+    # Drive until a roadblock beside the lane is well in view, then pause.
+    game.wait_shot(lambda s: any(60 < top < 260 for top, _, _ in gd.roadblock_bands(s, y1=430)),
+                   "a roadblock to come into view")
+    game.key("Escape")
+    last_play = None
+    while True:
+        s = game.shot()
+        if s.data == menu.data:
+            break
+        check(s.diff(menu) > 200000, "a picture that is neither the menu nor the game")
+        last_play = s
+        check(game.alive(), "the program ended after Escape")
+    before = shots["before_escape"] = last_play
+    bands_before = gd.roadblock_bands(before, y1=430)
+    for _ in range(10):
+        check(game.shot().data == menu.data, "the paused menu changed by itself")
+
+    game.click_at(gd.NEW_GAME)
+    after = shots["after_resume"] = game.wait_shot(lambda s: s.data != menu.data, "play to resume")
+    check(after.diff(menu) > 200000, "resumed play does not look like play")
+
+    # The resumed frame is the paused scene, at most a few frames further down the road: the same
+    # rows, shifted by what the road scrolled between the last picture and the Escape.
+    skip = [(gd.CAR_Y - gd.CAR_HALF_H - 2, gd.CAR_Y + gd.CAR_HALF_H + 3)]
+    if edition == 3:
+        skip.append((0, 100))
+    best = max(range(0, 301), key=lambda s: gd.rows_matching_shifted(before, after, s, skip_rows=skip))
+    share = gd.rows_matching_shifted(before, after, best, skip_rows=skip)
+    print(f"resumed scene: {share:.0%} of the rows equal shifted down by {best} px")
+    check(share > 0.97, f"the resumed scene is not the paused one (best {share:.0%} at {best} px)")
+    bands_after = gd.roadblock_bands(after, y1=430)
+    tops_after = {top for top, _, _ in bands_after}
+    check(bands_before and all(top + best in tops_after for top, _, _ in bands_before if top + best < 400),
+          f"the roadblocks did not stay where they were: {bands_before} then {bands_after}")
+    if edition == 3:
+        check(after.diff(before, gd.TIMER_RECT) > 0, "the timer stood still across the pause")
+
+    # Driving goes on from there, then the player leaves through the menu.
+    game.wait_shot(lambda s: s.diff(after, AHEAD) > 20000, "the road to scroll after resuming")
+    game.key("Escape")
+    game.wait_shot(lambda s: s.data == menu.data, "the menu after the second Escape")
+    game.click_at(gd.EXIT)
+    status = game.wait_exit()
+    check(status == 0, f"Exit ended the program with status {status}")
+    out, err = game.output()
+    check(out == b"" and err == b"", f"unexpected output: {out!r} {err!r}")
+
+
+if __name__ == "__main__":
+    main()
