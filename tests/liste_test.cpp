@@ -1,30 +1,150 @@
-// The sprite list: appending at the tail, removing at either end, counting.
+// The sprite list: appending at the tail, removing at either end, counting, running out of memory.
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "data.h"
 #include "liste.h"
+#include "world_fixture.h"
 
 static sprite_t sprite_at(int x)
 {
-    sprite_t s{};
-    return init_sprite(s, x, 0, 1, 1, 1, 1, Road);
+    return make_sprite(x, -x, 45, 100, 7, 4, Enemy_car);
 }
 
-TEST(Liste, AppendKeepsHeadAndOrder)
+static void release(list_t* l)
+{
+    while (!estVide(*l)) {
+        *l = supprimerElementEnTete(*l);
+    }
+}
+
+TEST(Liste, EmptyListOperations)
+{
+    EXPECT_EQ(l_vide(), nullptr);
+    EXPECT_TRUE(estVide(l_vide()));
+    EXPECT_EQ(supprimerElementEnFin(l_vide()), nullptr);
+    EXPECT_EQ(supprimerElementEnTete(l_vide()), nullptr);
+    EXPECT_EQ(tailleListe(l_vide()), 0);
+}
+
+TEST(Liste, AppendToEmptyReturnsTheNewElementHoldingACopy)
+{
+    sprite_t a = sprite_at(1);
+    a.count = 12;
+    a.direction = 3;
+    list_t l = ajouter(l_vide(), a);
+    ASSERT_NE(l, nullptr);
+    EXPECT_FALSE(estVide(l));
+    EXPECT_EQ(l->nxt, nullptr);
+    EXPECT_TRUE(same_sprite(l->val, a));
+    EXPECT_EQ(tailleListe(l), 1);
+
+    // The list keeps its own copy: changing the caller's sprite afterwards changes nothing.
+    const sprite_t before = a;
+    a.position.x = 999;
+    a.life = 0;
+    EXPECT_TRUE(same_sprite(l->val, before));
+    release(&l);
+}
+
+TEST(Liste, AppendKeepsTheHeadAndWalksInCreationOrder)
 {
     list_t l = ajouter(l_vide(), sprite_at(1));
-    ASSERT_NE(l, nullptr);
     element* head = l;
-    l = ajouter(l, sprite_at(2));
+    EXPECT_EQ(ajouter(l, sprite_at(2)), head);
     l = ajouter(l, sprite_at(3));
     EXPECT_EQ(l, head);
+    EXPECT_EQ(tailleListe(l), 3);
     int expected = 1;
     for (element* e = l; e != nullptr; e = e->nxt) {
-        EXPECT_EQ(e->val.position.x, expected++);
+        EXPECT_TRUE(same_sprite(e->val, sprite_at(expected))) << "element " << expected;
+        ++expected;
     }
     EXPECT_EQ(expected, 4);
-    EXPECT_EQ(tailleListe(l), 3);
-    while (!estVide(l)) {
-        l = supprimerElementEnFin(l);
+    release(&l);
+}
+
+TEST(Liste, RemoveLastElement)
+{
+    list_t one = ajouter(l_vide(), sprite_at(1));
+    EXPECT_EQ(supprimerElementEnFin(one), nullptr);
+
+    list_t l = l_vide();
+    for (int i = 1; i <= 3; ++i) {
+        l = ajouter(l, sprite_at(i));
     }
+    element* head = l;
+    l = supprimerElementEnFin(l);
+    EXPECT_EQ(l, head);
+    ASSERT_EQ(tailleListe(l), 2);
+    EXPECT_EQ(l->val.position.x, 1);
+    EXPECT_EQ(l->nxt->val.position.x, 2);
+    EXPECT_EQ(l->nxt->nxt, nullptr);
+    l = supprimerElementEnFin(l);
+    EXPECT_EQ(l, head);
+    EXPECT_EQ(tailleListe(l), 1);
+    EXPECT_EQ(l->nxt, nullptr);
+    l = supprimerElementEnFin(l);
+    EXPECT_TRUE(estVide(l));
+}
+
+TEST(Liste, RemoveFirstElement)
+{
+    list_t one = ajouter(l_vide(), sprite_at(1));
+    EXPECT_EQ(supprimerElementEnTete(one), nullptr);
+
+    list_t l = l_vide();
+    for (int i = 1; i <= 3; ++i) {
+        l = ajouter(l, sprite_at(i));
+    }
+    element* second = l->nxt;
+    l = supprimerElementEnTete(l);
+    EXPECT_EQ(l, second);
+    ASSERT_EQ(tailleListe(l), 2);
+    EXPECT_EQ(l->val.position.x, 2);
+    EXPECT_EQ(l->nxt->val.position.x, 3);
+    release(&l);
+    EXPECT_EQ(tailleListe(l), 0);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Lowers the address-space limit a little above what the process uses now, then appends until
+// no element can be had. Appending at the tail element keeps every call short.
+[[noreturn]] static void append_until_memory_runs_out()
+{
+    long vm_pages = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &vm_pages) != 1) {
+            vm_pages = 0;
+        }
+        std::fclose(f);
+    }
+    const rlim_t limit = static_cast<rlim_t>(vm_pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64u << 20);
+    const rlimit lim{limit, limit};
+    if (vm_pages == 0 || setrlimit(RLIMIT_AS, &lim) != 0) {
+        std::_Exit(0);  // no limit set: exit 0 so that the check below fails loudly
+    }
+    const sprite_t s = sprite_at(1);
+    element* tail = ajouter(l_vide(), s);
+    for (;;) {
+        ajouter(tail, s);
+        tail = tail->nxt;
+    }
+}
+#endif
+
+TEST(ListeDeathTest, OutOfMemoryEndsTheProgramWithAMessage)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit would leave";
+#else
+    EXPECT_EXIT(append_until_memory_runs_out(),
+                [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; },
+                "moire|memory");
+#endif
 }
