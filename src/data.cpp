@@ -101,13 +101,16 @@ static void release_list(list_t* liste)
     }
 }
 
-// The bullets are released too, so that a run ends with nothing left allocated.
+// The bullets are released too, so that a run ends with nothing left allocated. A long game leaves
+// many thousands of them: they go from the head, each in one step, not by a walk to the tail.
 void clean_data(world_t* world)
 {
     release_list(&world->Enemy_car);
     release_list(&world->Barrage);
     release_list(&world->Road);
-    release_list(&world->bullet);
+    while (!estVide(world->bullet)) {
+        world->bullet = supprimerElementEnTete(world->bullet);
+    }
 }
 
 void update_menu(world_t* world, resources_t* textures, SDL_Renderer* renderer)
@@ -255,13 +258,25 @@ void move_sprite_randomly(list_t sprite, resources_t* textures, SDL_Renderer* re
     }
 }
 
+// distance() of a gap of 1950 or more along x or y is 1950 or more (1950 squared is exact and every
+// rounding on the way is monotonic), so the far bullets of a long game are told apart without a root.
+static bool within_bullet_range(const sprite_t* bullet, const sprite_t* car)
+{
+    const long long dx = static_cast<long long>(bullet->position.x) - car->position.x;
+    const long long dy = static_cast<long long>(bullet->position.y) - car->position.y;
+    if (std::llabs(dx) >= BULLET_RANGE || std::llabs(dy) >= BULLET_RANGE) {
+        return false;
+    }
+    return distance(*bullet, *car) < BULLET_RANGE;
+}
+
 void move_bullets(world_t* world, resources_t* textures, SDL_Renderer* renderer)
 {
     (void)textures;
     (void)renderer;
     for (element* b = world->bullet; b != nullptr; b = b->nxt) {
         // The range is measured before the step; a bullet beyond it hangs frozen.
-        if (!(distance(b->val, world->Main_car) < BULLET_RANGE) || !step_sprite(&b->val)) {
+        if (!within_bullet_range(&b->val, &world->Main_car) || !step_sprite(&b->val)) {
             continue;
         }
         for (element* e = world->Enemy_car; e != nullptr; e = e->nxt) {

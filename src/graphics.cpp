@@ -98,6 +98,14 @@ static bool within_drawing_distance(const sprite_t* sprite, const sprite_t* car)
     return distance(*sprite, *car) < DRAW_DISTANCE;
 }
 
+// Whether the image, placed as apply_sprite places it, shares a pixel with the view (SDL_RenderCopy's own test).
+static bool image_touches_view(const sprite_t* sprite, SDL_Rect image, SDL_Rect view)
+{
+    const long long left = static_cast<long long>(sprite->position.x) - sprite->w / 2;
+    const long long top = static_cast<long long>(sprite->position.y) - sprite->h / 2;
+    return image.w > 0 && image.h > 0 && left < view.w && top < view.h && left + image.w > 0 && top + image.h > 0;
+}
+
 // "GAME OVER" is centred on the window's middle column.
 constexpr SDL_Rect GAME_OVER_RECT = {WINDOW_WIDTH / 2 - 800 / 2, 162, 800, 200};
 #if EDITION == 3
@@ -125,10 +133,18 @@ void refresh_graphics(SDL_Renderer* renderer, world_t* world, resources_t* textu
         }
     }
     apply_sprite(renderer, textures->main_car, car);
-    // Bullets are drawn at any distance.
+    // Bullets are drawn at any distance; a copy that SDL_RenderCopy would drop off the view is not asked for.
+    SDL_Rect bullet_image{0, 0, 0, 0};
+    if (textures->bullet != nullptr) {
+        SDL_QueryTexture(textures->bullet, nullptr, nullptr, &bullet_image.w, &bullet_image.h);
+    }
+    SDL_Rect view{0, 0, 0, 0};
+    SDL_RenderGetViewport(renderer, &view);
     int drawn = 0;
     for (element* e = world->bullet; e != nullptr && drawn < world->nb_bullets; e = e->nxt, ++drawn) {
-        apply_sprite(renderer, textures->bullet, &e->val);
+        if (image_touches_view(&e->val, bullet_image, view)) {
+            apply_sprite(renderer, textures->bullet, &e->val);
+        }
     }
     if (car->life == 0) {
         draw_text(renderer, "GAME OVER", GAME_OVER_RECT, RED, textures->font);

@@ -1,0 +1,215 @@
+// The pace of the race in play. Three loops run in turn, in blocks, so that whatever drifts (the
+// machine's load, what the road shows) touches them alike:
+//   reference: only the SDL calls a play frame must make (clear, a copy of each road tile, roadblock,
+//              the main car and the finish line that are on the window, the timer text rendered,
+//              uploaded, copied and destroyed, present) and the frame's 5 ms sleep;
+//   play:      the game's own frame, refresh_graphics, update_data, handle_events, the sleep;
+//   play_100k: the same with 100,000 bullets behind the car, as a long game leaves them.
+// Usage: pace [frames per loop, default 2000]
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <numeric>
+#include <vector>
+
+#include "events.h"
+#include "graphics.h"
+#include "logic.h"
+#include "long_game.h"
+
+constexpr int BLOCK_FRAMES = 50;
+
+typedef struct {
+    SDL_Texture* texture;
+    SDL_Rect rect;
+} copy_t;
+
+// Where apply_sprite would put the texture of this sprite, if that place touches the window.
+static void add_copy_if_on_window(std::vector<copy_t>* copies, SDL_Texture* texture, const sprite_t* s)
+{
+    if (texture == nullptr) {
+        return;
+    }
+    SDL_Rect r{s->position.x - s->w / 2, s->position.y - s->h / 2, 0, 0};
+    SDL_QueryTexture(texture, nullptr, nullptr, &r.w, &r.h);
+    if (r.x < WINDOW_WIDTH && r.y < WINDOW_HEIGHT && r.x + r.w > 0 && r.y + r.h > 0) {
+        copies->push_back({texture, r});
+    }
+}
+
+// The copies the game screen of this world shows, in the order it draws them.
+static std::vector<copy_t> copies_on_window(const world_t* world, const resources_t* textures)
+{
+    std::vector<copy_t> copies;
+    const sprite_t* car = &world->Main_car;
+    for (const element* e = world->Road; e != nullptr; e = e->nxt) {
+        if (distance(e->val, *car) < DRAW_DISTANCE) {
+            add_copy_if_on_window(&copies, textures->road, &e->val);
+        }
+    }
+    for (const element* e = world->Barrage; e != nullptr; e = e->nxt) {
+        if (e->val.disappear == 0 && distance(e->val, *car) < DRAW_DISTANCE) {
+            add_copy_if_on_window(&copies, textures->barrage, &e->val);
+        }
+    }
+    add_copy_if_on_window(&copies, textures->main_car, car);
+    add_copy_if_on_window(&copies, textures->finish_line, &world->ligne_arivee);
+    return copies;
+}
+
+static void reference_frame(SDL_Renderer* renderer, TTF_Font* font, const std::vector<copy_t>& copies)
+{
+    SDL_RenderClear(renderer);
+    for (const copy_t& c : copies) {
+        SDL_RenderCopy(renderer, c.texture, nullptr, &c.rect);
+    }
+    char timer[20];
+    std::snprintf(timer, sizeof timer, "Temps : %.3lf", static_cast<double>(SDL_GetTicks()) / 1000.0);
+    SDL_Surface* surface = TTF_RenderText_Solid(font, timer, SDL_Color{243, 89, 0, SDL_ALPHA_OPAQUE});
+    SDL_Texture* text = SDL_CreateTextureFromSurface(renderer, surface);
+    const SDL_Rect timer_rect{0, 0, 200, 100};
+    SDL_RenderCopy(renderer, text, nullptr, &timer_rect);
+    SDL_FreeSurface(surface);
+    SDL_DestroyTexture(text);
+    SDL_RenderPresent(renderer);
+}
+
+// Milliseconds a frame took, the sleep included (period) and without it (work), and of the game's
+// frame the parts taken by the screen (draw) and by the world step (step).
+typedef struct {
+    std::vector<double> period;
+    std::vector<double> work;
+    std::vector<double> draw;
+    std::vector<double> step;
+} samples_t;
+
+static double ms_since(Uint64 start)
+{
+    return static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+static void run_block(game_t* game, world_t* world, const std::vector<copy_t>* reference, samples_t* out)
+{
+    SDL_Event event;
+    for (int i = 0; i < BLOCK_FRAMES; ++i) {
+        const Uint64 start = SDL_GetPerformanceCounter();
+        if (reference != nullptr) {
+            reference_frame(game->renderer, game->textures.font, *reference);
+        } else {
+            refresh_graphics(game->renderer, world, &game->textures);
+            out->draw.push_back(ms_since(start));
+            const Uint64 step_start = SDL_GetPerformanceCounter();
+            update_data(world, &game->textures, game->renderer);
+            out->step.push_back(ms_since(step_start));
+            handle_events(&event, game->renderer, world, &game->textures);
+        }
+        out->work.push_back(ms_since(start));
+        SDL_Delay(FRAME_DELAY_MS);
+        out->period.push_back(ms_since(start));
+    }
+}
+
+static double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+static double mean(const std::vector<double>& v)
+{
+    return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
+}
+
+// Roadblocks in the car's lane are moved beside it, so that the car drives the whole run instead
+// of standing at the first one.
+static void clear_lane(world_t* world)
+{
+    const sprite_t* car = &world->Main_car;
+    for (element* e = world->Barrage; e != nullptr; e = e->nxt) {
+        const int reach = car->w / 2 + e->val.w / 2 + 10;
+        if (std::abs(e->val.position.x - car->position.x) < reach) {
+            e->val.position.x = car->position.x + (e->val.position.x < car->position.x ? -reach : reach);
+        }
+    }
+}
+
+static void copy_roadblocks(const world_t* from, world_t* to)
+{
+    element* d = to->Barrage;
+    for (const element* s = from->Barrage; s != nullptr && d != nullptr; s = s->nxt, d = d->nxt) {
+        d->val = s->val;
+    }
+}
+
+int main(int argc, char** argv)
+{
+    const int frames = argc > 1 ? std::max(BLOCK_FRAMES, std::atoi(argv[1])) : 2000;
+    game_t game;
+    if (!open_game(&game)) {
+        return 1;
+    }
+    world_t* plain = &game.world;
+    plain->stop_menu = true;
+    clear_lane(plain);
+    world_t crowded;
+    new_world_in_play(&crowded);
+    copy_roadblocks(plain, &crowded);
+    add_long_game_bullets(&crowded, 100000, BULLET_SPEED);
+
+    samples_t ref{}, play{}, play_100k{};
+    for (int block = 0; block * BLOCK_FRAMES < frames; ++block) {
+        const std::vector<copy_t> copies = copies_on_window(plain, &game.textures);
+        // The order turns each round, so that no loop always follows the same one.
+        switch (block % 3) {
+        case 0:
+            run_block(&game, nullptr, &copies, &ref);
+            run_block(&game, plain, nullptr, &play);
+            run_block(&game, &crowded, nullptr, &play_100k);
+            break;
+        case 1:
+            run_block(&game, plain, nullptr, &play);
+            run_block(&game, &crowded, nullptr, &play_100k);
+            run_block(&game, nullptr, &copies, &ref);
+            break;
+        default:
+            run_block(&game, &crowded, nullptr, &play_100k);
+            run_block(&game, nullptr, &copies, &ref);
+            run_block(&game, plain, nullptr, &play);
+            break;
+        }
+    }
+
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* renderer = renderer_name(game.renderer);
+    std::printf("pace of the race in play: video driver %s, renderer %s, %zu frames per loop in blocks of %d\n",
+                driver, renderer, ref.period.size(), BLOCK_FRAMES);
+    std::printf("%-10s %14s %12s %14s %12s %12s %12s\n", "loop", "period median", "period mean", "work median",
+                "work mean", "draw median", "step median");
+    const struct {
+        const char* name;
+        const samples_t* s;
+    } rows[] = {{"reference", &ref}, {"play", &play}, {"play_100k", &play_100k}};
+    for (const auto& row : rows) {
+        std::printf("%-10s %11.3f ms %9.3f ms %11.3f ms %9.3f ms", row.name, median(row.s->period),
+                    mean(row.s->period), median(row.s->work), mean(row.s->work));
+        if (!row.s->draw.empty()) {
+            std::printf(" %9.3f ms %9.3f ms", median(row.s->draw), median(row.s->step));
+        }
+        std::printf("\n");
+    }
+    const double play_over_ref = median(play.period) / median(ref.period);
+    const double crowded_over_play = median(play_100k.period) / median(play.period);
+    std::printf("play / reference    = %.3f (target <= 1.05)\n", play_over_ref);
+    std::printf("play_100k / play    = %.3f (target <= 1.10)\n", crowded_over_play);
+    // One line for scripts/bench.sh to gather.
+    std::printf("PACE %s %s %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", driver, renderer, median(ref.period),
+                median(play.period), median(play_100k.period), median(ref.work), median(play.work),
+                median(play_100k.work), play_over_ref, crowded_over_play);
+
+    release_bullets(&crowded);
+    clean_data(&crowded);
+    close_game(&game);
+    return 0;
+}

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Builds the benchmarks and runs them all: the pieces of a frame for both editions, then the pace of
+# the race in play on SDL's dummy driver and under Xvfb (software renderer, then SDL's default one).
+# Prints the figures as one table at the end. The Debian packages come from scripts/install-deps.sh.
+#   BUILD_DIR      build directory (default build-bench)
+#   PACE_FRAMES    frames per loop of the pace measure (default 2000)
+#   BENCH_MIN_TIME seconds per benchmark run (default 0.5); each is run 3 times, the median is kept
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD_DIR:-build-bench}
+frames=${PACE_FRAMES:-2000}
+min_time=${BENCH_MIN_TIME:-0.5}
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAR_GAME_WERROR=ON -DCAR_GAME_BENCHMARKS=ON \
+  -DCAR_GAME_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target frame_bench_ed3 frame_bench_ed2 pace
+bench=$(cd "$build/bench" && pwd)
+results=$(mktemp -d)
+xvfb_pid=""
+finish() {
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$results"
+}
+trap finish EXIT
+export SDL_AUDIODRIVER=dummy MESA_SHADER_CACHE_DISABLE=true
+
+for edition in 3 2; do
+  echo "== frame pieces, edition $edition (dummy video driver, software renderer)"
+  SDL_VIDEODRIVER=dummy "$bench/frame_bench_ed$edition" --benchmark_min_time="$min_time" \
+    --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+    --benchmark_out="$results/frame_ed$edition.json" --benchmark_out_format=json
+done
+
+echo "== pace, dummy video driver"
+SDL_VIDEODRIVER=dummy "$bench/pace" "$frames" | tee "$results/pace_dummy.txt"
+
+# Xvfb picks a free display itself and writes its number to fd 3.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$results/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$results/display" ] && break
+  sleep 0.1
+done
+display=":$(head -n1 "$results/display")"
+echo "== pace, Xvfb $display, software renderer without framebuffer acceleration"
+SDL_VIDEODRIVER=x11 DISPLAY="$display" SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
+  "$bench/pace" "$frames" | tee "$results/pace_xvfb_software.txt"
+echo "== pace, Xvfb $display, SDL's default renderer"
+env -u SDL_RENDER_DRIVER -u SDL_FRAMEBUFFER_ACCELERATION SDL_VIDEODRIVER=x11 DISPLAY="$display" \
+  "$bench/pace" "$frames" \
+  | tee "$results/pace_xvfb_default.txt"
+kill "$xvfb_pid" 2>/dev/null || true
+wait "$xvfb_pid" 2>/dev/null || true
+xvfb_pid=""
+
+model=$(lscpu | sed -n 's/^Model name: *//p' | head -n1)
+echo
+echo "Machine: $model, $(nproc) cores, no GPU (Mesa llvmpipe for OpenGL). Build: RelWithDebInfo."
+python3 - "$results" <<'PY'
+import json, sys, pathlib
+res = pathlib.Path(sys.argv[1])
+
+def times(edition):
+    data = json.loads((res / f"frame_ed{edition}.json").read_text())
+    out = {}
+    for b in data["benchmarks"]:
+        if b.get("aggregate_name", "median") != "median":
+            continue
+        scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3}[b["time_unit"]]
+        out[b.get("run_name", b["name"])] = b["real_time"] * scale
+    return out
+
+ed3, ed2 = times(3), times(2)
+def fmt(us):
+    return f"{us / 1000:.3f} ms" if us >= 1000 else f"{us:.2f} µs"
+
+print("\n| Frame piece (dummy driver, software renderer; median of 3 runs) | edition 3 | edition 2 |")
+print("|---|---:|---:|")
+for name in ed3:
+    print(f"| {name} | {fmt(ed3[name])} | {fmt(ed2.get(name, float('nan')))} |")
+
+print("\n| Pace (median frame period, 5 ms sleep included) | renderer | reference | play | play, 100,000 bullets | play / reference | 100k / play |")
+print("|---|---|---:|---:|---:|---:|---:|")
+rows = []
+for label, f in (("dummy driver", "pace_dummy.txt"), ("Xvfb, software, no framebuffer acceleration", "pace_xvfb_software.txt"),
+                 ("Xvfb, SDL's default", "pace_xvfb_default.txt")):
+    line = next(l for l in (res / f).read_text().splitlines() if l.startswith("PACE "))
+    _, driver, renderer, ref, play, crowded, ref_w, play_w, crowded_w, r1, r2 = line.split()
+    rows.append((label, float(r1), float(r2)))
+    print(f"| {label} | {renderer} | {ref} ms | {play} ms | {crowded} ms | {r1} | {r2} |")
+
+print("\nTargets:")
+def verdict(ok):
+    return "met" if ok else "MISSED"
+for label, r1, r2 in rows:
+    print(f"  {label}: play <= 1.05 x reference: {r1:.3f} {verdict(r1 <= 1.05)}; "
+          f"100,000 bullets <= 1.1 x none: {r2:.3f} {verdict(r2 <= 1.10)}")
+for ed, t in (("3", ed3), ("2", ed2)):
+    v = t["update_data/bullets:10000"]
+    print(f"  edition {ed}: update_data with 10,000 bullets < 100 µs: {v:.1f} µs {verdict(v < 100)}")
+PY
