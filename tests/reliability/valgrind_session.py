@@ -1,0 +1,58 @@
+"""A whole session of the real program under valgrind's memcheck in an X server of its own: menu,
+New Game, driving, shots, a close request, Escape, New Game again, Exit. Passes when the program ends
+through Exit with status 0 and memcheck finds no invalid access and nothing definitely lost.
+
+usage: valgrind_session.py PROGRAM RUN_DIR [SUPPRESSIONS]
+SDL is asked for its software renderer without OpenGL underneath (SDL_RENDER_DRIVER=software,
+SDL_FRAMEBUFFER_ACCELERATION=0), so that the run measures the game and SDL rather than Mesa's JIT.
+"""
+import os
+import re
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xrun  # noqa: E402
+
+
+def main():
+    if len(sys.argv) not in (3, 4):
+        raise SystemExit(__doc__)
+    program, run_dir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    log = tempfile.NamedTemporaryFile(prefix="memcheck-", suffix=".log", delete=False).name
+    command = ["valgrind", "--tool=memcheck", "--leak-check=full", "--show-leak-kinds=definite",
+               "--errors-for-leak-kinds=definite", "--track-origins=no", "--num-callers=30",
+               "--error-exitcode=99", f"--log-file={log}"]
+    if len(sys.argv) == 4:
+        command.append(f"--suppressions={os.path.abspath(sys.argv[3])}")
+    command.append(program)
+    xvfb = xrun.Xvfb()
+    try:
+        env = xrun.game_env(xvfb.name)
+        env["SDL_RENDER_DRIVER"] = "software"
+        env["SDL_FRAMEBUFFER_ACCELERATION"] = "0"
+        game = xrun.Game(xvfb, command, run_dir, env, float(os.environ.get("GAME_WAIT_S", "600")))
+        try:
+            status = xrun.play_session(game)
+        finally:
+            game.kill()
+    finally:
+        xvfb.close()
+    report = open(log, encoding="utf-8", errors="replace").read()
+    # The log holds every process of the run (libdbus may fork a helper): all must be clean.
+    errors = [int(n) for n in re.findall(r"ERROR SUMMARY: (\d+) errors", report)]
+    definite = [int(n.replace(",", "")) for n in re.findall(r"definitely lost: ([\d,]+) bytes", report)]
+    suppressed = re.findall(r"suppressed: ([\d,]+) bytes in ([\d,]+) blocks", report)
+    print(f"{os.path.basename(program)}: exit status {status}, memcheck errors {sum(errors)}, "
+          f"definitely lost {sum(definite)} bytes, suppressed leaks {suppressed}")
+    game_err = game.stderr().strip()
+    if game_err:
+        print(f"    error stream: {game_err!r}")
+    if status != 0 or not errors or sum(errors) != 0 or sum(definite) != 0:
+        print(report)
+        sys.exit(1)
+    os.remove(log)
+
+
+if __name__ == "__main__":
+    main()
