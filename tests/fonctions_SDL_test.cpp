@@ -1,0 +1,271 @@
+// The platform helpers: BMP images with magenta as the transparent colour, textures drawn at their
+// own size, text stretched into its rectangle, the failure messages, and the release of everything.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "fonctions_SDL.h"
+#include "sdl_fixture.h"
+
+namespace {
+
+using testing::internal::CaptureStderr;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStderr;
+using testing::internal::GetCapturedStdout;
+
+constexpr SDL_Color GREEN = {0, 200, 0, 0};
+
+// A scratch directory for image files, removed with what it holds when the test ends.
+struct temp_dir {
+    std::string path;
+    std::vector<std::string> files;
+
+    temp_dir()
+    {
+        std::string tmpl = testing::TempDir() + "car_game_bmp_XXXXXX";
+        path = mkdtemp(tmpl.data()) != nullptr ? tmpl : std::string();
+    }
+    ~temp_dir()
+    {
+        for (const std::string& f : files) {
+            unlink(f.c_str());
+        }
+        rmdir(path.c_str());
+    }
+    std::string file(const char* name)
+    {
+        files.push_back(path + "/" + name);
+        return files.back();
+    }
+};
+
+// Writes a one-row BMP of the given colours in the given pixel format and returns its path.
+std::string write_bmp(temp_dir& dir, const char* name, Uint32 format, const std::vector<SDL_Color>& row)
+{
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(row.size()), 1, 32, format);
+    for (size_t i = 0; i < row.size(); ++i) {
+        const SDL_Rect px{static_cast<int>(i), 0, 1, 1};
+        SDL_FillRect(s, &px, SDL_MapRGBA(s->format, row[i].r, row[i].g, row[i].b, 255));
+    }
+    const std::string path = dir.file(name);
+    EXPECT_EQ(SDL_SaveBMP(s, path.c_str()), 0) << SDL_GetError();
+    SDL_FreeSurface(s);
+    return path;
+}
+
+class Helpers : public sdl_test {};
+
+struct bmp_case {
+    const char* name;
+    Uint32 format;  // RGB888 is written as a 24-bit BMP, ARGB8888 as a 32-bit one with alpha
+};
+
+void PrintTo(const bmp_case& p, std::ostream* os)
+{
+    *os << p.name;
+}
+
+class HelpersColourKey : public Helpers, public testing::WithParamInterface<bmp_case> {};
+
+TEST_P(HelpersColourKey, OnlyExactMagentaIsTransparent)
+{
+    temp_dir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const std::vector<SDL_Color> row = {
+        {255, 0, 255, 0}, {254, 0, 255, 0}, {255, 1, 255, 0}, {255, 0, 254, 0}, {10, 20, 30, 0}};
+    const std::string path = write_bmp(dir, GetParam().name, GetParam().format, row);
+
+    canvas c;
+    c.fill(GREEN);
+    SDL_Texture* keyed = charger_image_transparente(path.c_str(), c.renderer);
+    SDL_Texture* plain = charger_image(path.c_str(), c.renderer);
+    ASSERT_NE(keyed, nullptr);
+    ASSERT_NE(plain, nullptr);
+    apply_texture(keyed, c.renderer, 10, 20);
+    apply_texture(plain, c.renderer, 10, 30);
+
+    EXPECT_TRUE(same_colour(c.pixel(10, 20), GREEN));
+    EXPECT_TRUE(same_colour(c.pixel(10, 30), row[0])) << "charger_image keeps magenta opaque";
+    for (int i = 1; i < 5; ++i) {
+        EXPECT_TRUE(same_colour(c.pixel(10 + i, 20), row[i])) << "pixel " << i;
+        EXPECT_TRUE(same_colour(c.pixel(10 + i, 30), row[i])) << "pixel " << i;
+    }
+    clean_texture(keyed);
+    clean_texture(plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, HelpersColourKey,
+                         testing::Values(bmp_case{"rgb24.bmp", SDL_PIXELFORMAT_RGB888},
+                                         bmp_case{"argb32.bmp", SDL_PIXELFORMAT_ARGB8888}),
+                         [](const testing::TestParamInfo<bmp_case>& info) {
+                             return std::string(info.param.format == SDL_PIXELFORMAT_RGB888 ? "Bmp24" : "Bmp32");
+                         });
+
+TEST_F(Helpers, ApplyTextureDrawsAtTheImageSizeWithItsCornerAtXY)
+{
+    canvas c;
+    const SDL_Color blue{20, 40, 220, 0};
+    apply_texture(c.texture(45, 100, blue), c.renderer, 30, 40);
+    SDL_Rect box;
+    EXPECT_EQ(c.count(blue, nullptr, &box), 45 * 100);
+    EXPECT_EQ(box.x, 30);
+    EXPECT_EQ(box.y, 40);
+    EXPECT_EQ(box.w, 45);
+    EXPECT_EQ(box.h, 100);
+}
+
+// Width of the first run of inked columns from the left of r: the first letter's width.
+int first_letter_width(canvas& c, SDL_Color ink, SDL_Rect r)
+{
+    int start = -1;
+    for (int x = r.x; x < r.x + r.w; ++x) {
+        const SDL_Rect column{x, r.y, 1, r.h};
+        const bool inked = c.count(ink, &column) > 0;
+        if (inked && start < 0) {
+            start = x;
+        } else if (!inked && start >= 0) {
+            return x - start;
+        }
+    }
+    return start < 0 ? 0 : r.x + r.w - start;
+}
+
+TEST_F(Helpers, ApplyTextStretchesTheTextOverItsRectangleOpaqueInItsColour)
+{
+    TTF_Font* font = load_font(font_path().c_str(), 200);
+    ASSERT_NE(font, nullptr);
+    const SDL_Rect rect{560, 50, 180, 90};
+    canvas c;
+    apply_text(c.renderer, rect.x, rect.y, rect.w, rect.h, "Exit", font, GAME_ORANGE);
+
+    // Solid text in a colour of alpha 0: every pixel is either the exact colour or untouched black.
+    SDL_Rect box;
+    const int ink = c.count(GAME_ORANGE, &rect, &box);
+    EXPECT_GT(ink, rect.w * rect.h / 10);
+    EXPECT_EQ(ink, c.count(GAME_ORANGE));
+    EXPECT_EQ(ink + c.count(BLACK), 840 * 650);
+
+    // The letters reach across the whole width and over most of the height (the font's own
+    // ascent and descent leave the margins above and below).
+    EXPECT_LE(box.x - rect.x, rect.w / 15);
+    EXPECT_LE(rect.x + rect.w - (box.x + box.w), rect.w / 15);
+    EXPECT_LE(box.y - rect.y, rect.h / 4);
+    EXPECT_LE(rect.y + rect.h - (box.y + box.h), rect.h / 4);
+
+    // A longer text in a rectangle of the same size is squeezed: its first letter is narrower.
+    canvas longer;
+    apply_text(longer.renderer, rect.x, rect.y, rect.w, rect.h, "Exit the game", font, GAME_ORANGE);
+    SDL_Rect long_box;
+    longer.count(GAME_ORANGE, &rect, &long_box);
+    EXPECT_LE(long_box.x - rect.x, rect.w / 15);
+    EXPECT_LE(rect.x + rect.w - (long_box.x + long_box.w), rect.w / 15);
+    const int e_short = first_letter_width(c, GAME_ORANGE, rect);
+    const int e_long = first_letter_width(longer, GAME_ORANGE, rect);
+    EXPECT_GT(e_long, 0);
+    EXPECT_LT(e_long * 2, e_short) << e_long << " vs " << e_short;
+    clean_font(font);
+}
+
+TEST_F(Helpers, ApplyTextWithoutFontDrawsAndPrintsNothing)
+{
+    canvas c;
+    c.fill(GREEN);
+    CaptureStdout();
+    CaptureStderr();
+    apply_text(c.renderer, 0, 0, 840, 650, "Exit", nullptr, GAME_ORANGE);
+    clean_texture(nullptr);
+    clean_font(nullptr);
+    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_EQ(GetCapturedStdout(), "");
+    EXPECT_EQ(c.count(GREEN), 840 * 650);
+}
+
+TEST_F(Helpers, LoadFontOfAMissingFilePrintsOneLineAndGivesNull)
+{
+    CaptureStderr();
+    TTF_Font* font = load_font("no/such/font.ttf", 200);
+    const std::string err = GetCapturedStderr();
+    EXPECT_EQ(font, nullptr);
+    EXPECT_EQ(err, std::string("Erreur pendant chargement font: ") + SDL_GetError() + "\n");
+}
+
+TEST_F(Helpers, ImageLoadFailuresPrintTheirMessageWithoutLineEnd)
+{
+    canvas c;
+    CaptureStderr();
+    SDL_Texture* missing = charger_image_transparente("no/such/image.bmp", c.renderer);
+    std::string err = GetCapturedStderr();
+    EXPECT_EQ(missing, nullptr);
+    EXPECT_EQ(err, std::string("Erreur pendant chargement image BMP: ") + SDL_GetError());
+    EXPECT_EQ(err.find('\n'), std::string::npos);
+
+    // A readable image without a renderer to make its texture on.
+    temp_dir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const std::string path = write_bmp(dir, "one.bmp", SDL_PIXELFORMAT_RGB888, {{1, 2, 3, 0}});
+    CaptureStderr();
+    SDL_Texture* no_texture = charger_image_transparente(path.c_str(), nullptr);
+    err = GetCapturedStderr();
+    EXPECT_EQ(no_texture, nullptr);
+    EXPECT_EQ(err, std::string("Erreur pendant creation de la texture liee a l'image chargee: ") + SDL_GetError());
+
+    CaptureStderr();
+    EXPECT_EQ(charger_image("no/such/image.bmp", c.renderer), nullptr);
+    EXPECT_EQ(GetCapturedStderr(), "");
+}
+
+// init_sdl starts SDL itself, so these run without the fixture's SDL.
+TEST(HelpersInitSdl, MakesTheShownWindowAndItsRendererAndCleanSdlShutsDown)
+{
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    CaptureStderr();
+    ASSERT_EQ(init_sdl(&window, &renderer, 840, 650), 0);
+    EXPECT_EQ(GetCapturedStderr(), "");
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(renderer, nullptr);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(w, 840);
+    EXPECT_EQ(h, 650);
+    EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN, 0u);
+    EXPECT_EQ(SDL_GetWindowFlags(window) & (SDL_WINDOW_RESIZABLE | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_BORDERLESS), 0u);
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "");
+    EXPECT_EQ(SDL_GetRenderer(window), renderer);
+    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    clean_sdl(renderer, window);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
+
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
+    clean_sdl(nullptr, nullptr);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
+}
+
+TEST(HelpersInitSdl, FailingToStartSdlPrintsOneMessageAndGivesMinusOne)
+{
+    const char* before = SDL_getenv("SDL_VIDEODRIVER");
+    const std::string saved = before != nullptr ? before : "";
+    SDL_setenv("SDL_VIDEODRIVER", "no_such_driver", 1);
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    CaptureStderr();
+    const int result = init_sdl(&window, &renderer, 840, 650);
+    const std::string err = GetCapturedStderr();
+    const std::string sdl_error = SDL_GetError();
+    SDL_setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(err, "Erreur initialisation de la SDL : " + sdl_error);
+    EXPECT_EQ(window, nullptr);
+    EXPECT_EQ(renderer, nullptr);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    SDL_Quit();
+}
+
+}  // namespace
