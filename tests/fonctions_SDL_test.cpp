@@ -2,8 +2,11 @@
 // own size, text stretched into its rectangle, the failure messages, and the release of everything.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -266,6 +269,55 @@ TEST(HelpersInitSdl, FailingToStartSdlPrintsOneMessageAndGivesMinusOne)
     EXPECT_EQ(renderer, nullptr);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
     SDL_Quit();
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// The font engine cannot start without memory. In a child process: what the helper prints on the
+// standard output goes to the stream the death test reads, the error stream to nowhere; then the
+// address space is capped and the heap drained, and init_ttf is called.
+[[noreturn]] static void start_font_engine_without_memory()
+{
+    static char out_buffer[4096];
+    std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
+    const int err_stream = dup(STDERR_FILENO);
+    const int devnull = open("/dev/null", O_WRONLY);
+    if (err_stream < 0 || devnull < 0 || dup2(err_stream, STDOUT_FILENO) < 0 || dup2(devnull, STDERR_FILENO) < 0) {
+        std::_Exit(3);
+    }
+    SDL_SetError("%256s", "");  // SDL's error text gets room for its message while memory lasts
+    long vm_pages = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &vm_pages) != 1) {
+            vm_pages = 0;
+        }
+        std::fclose(f);
+    }
+    const rlim_t limit = static_cast<rlim_t>(vm_pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    const rlimit lim{limit, limit};
+    if (vm_pages == 0 || setrlimit(RLIMIT_AS, &lim) != 0) {
+        std::_Exit(4);
+    }
+    // Every free block of every size is taken, through a volatile so the compiler keeps the calls.
+    void* volatile block = nullptr;
+    for (std::size_t size = 8192; size >= 8; size -= 8) {
+        do {
+            block = std::malloc(size);
+        } while (block != nullptr);
+    }
+    init_ttf();
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+#endif
+
+TEST(HelpersInitTtfDeathTest, FailureIsToldOnTheStandardOutputWithALineEnd)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit would leave";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(start_font_engine_without_memory(), testing::ExitedWithCode(0), "^TTF_Init: [^\n]+\n$");
+#endif
 }
 
 }  // namespace
