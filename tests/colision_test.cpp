@@ -7,30 +7,6 @@
 #include "colision.h"
 #include "world_fixture.h"
 
-// The numbers rand() gives after srand(seed), so that a test knows the draws a response makes.
-static std::vector<int> draws(unsigned seed, int n)
-{
-    std::srand(seed);
-    std::vector<int> out;
-    for (int i = 0; i < n; ++i) {
-        out.push_back(std::rand());
-    }
-    std::srand(seed);
-    return out;
-}
-
-static sprite_t enemy_at(int x, int y, int life = 4)
-{
-    return make_sprite(x, y, 45, 100, 7, life, Enemy_car);
-}
-
-static sprite_t bullet_at(int x, int y, int direction)
-{
-    sprite_t b = make_sprite(x, y, 16, 16, 50, 1, Bullet);
-    b.direction = direction;
-    return b;
-}
-
 // ---- The roadblock ----
 
 TEST(RoadblockResponse, OverlapStepsTheWorldBackAndStopsTheCar)

@@ -15,30 +15,6 @@ constexpr int START_SPEED = 6;
 constexpr int START_SPEED = 10;
 #endif
 
-// The numbers rand() gives after srand(seed); the generator is left seeded with seed.
-static std::vector<int> draws(unsigned seed, int n)
-{
-    std::srand(seed);
-    std::vector<int> out;
-    for (int i = 0; i < n; ++i) {
-        out.push_back(std::rand());
-    }
-    std::srand(seed);
-    return out;
-}
-
-static sprite_t enemy_at(int x, int y, int life = 4)
-{
-    return make_sprite(x, y, 45, 100, 7, life, Enemy_car);
-}
-
-static sprite_t bullet_at(int x, int y, int direction, int speed = 50)
-{
-    sprite_t b = make_sprite(x, y, 16, 16, speed, 1, Bullet);
-    b.direction = direction;
-    return b;
-}
-
 static sprite_t roadblock_at(int x, int y)
 {
     return make_sprite(x, y, 210, 109, 1, 1, Barrage);

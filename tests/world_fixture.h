@@ -1,7 +1,9 @@
 // Small worlds for the simulation tests: the main car as the game sets it up, every list empty,
-// and helpers to put sprites in the lists and to step the world a bounded number of frames.
+// and helpers to make enemy cars and bullets, put sprites in the lists, know the draws of rand() and
+// step the world a bounded number of frames.
 #pragma once
 
+#include <cstdlib>
 #include <ostream>
 #include <vector>
 
@@ -35,6 +37,31 @@ inline bool same_sprite(const sprite_t& a, const sprite_t& b)
     return a.position.x == b.position.x && a.position.y == b.position.y && a.h == b.h && a.w == b.w &&
            a.disappear == b.disappear && a.direction == b.direction && a.dir_texture == b.dir_texture &&
            a.count == b.count && a.speed == b.speed && a.life == b.life && a.nature == b.nature;
+}
+
+inline sprite_t enemy_at(int x, int y, int life = 4)
+{
+    return make_sprite(x, y, 45, 100, 7, life, Enemy_car);
+}
+
+inline sprite_t bullet_at(int x, int y, int direction, int speed = 50)
+{
+    sprite_t b = make_sprite(x, y, 16, 16, speed, 1, Bullet);
+    b.direction = direction;
+    return b;
+}
+
+// The numbers rand() gives after srand(seed), so that a test knows the draws the game makes; the
+// generator is left seeded with seed.
+inline std::vector<int> draws(unsigned seed, int n)
+{
+    std::srand(seed);
+    std::vector<int> out;
+    for (int i = 0; i < n; ++i) {
+        out.push_back(std::rand());
+    }
+    std::srand(seed);
+    return out;
 }
 
 // Appends s to *liste and returns the sprite as the list holds it.

@@ -3,6 +3,8 @@
 Each run starts Xvfb (it picks a free display itself), starts one program in it, sends input through
 XTEST, reads the window back with GetImage and sends the window manager's close request by hand. Every
 wait polls a condition with a generous bound, so a loaded machine only makes a run slower.
+The end-to-end tests, the screenshots and the reliability runs all drive the programs through here.
+Needs Debian's python3-xlib (run with /usr/bin/python3).
 """
 import ctypes
 import os
@@ -11,10 +13,12 @@ import select
 import signal
 import struct
 import subprocess
+import tempfile
 import time
 import zlib
 
 from Xlib import X, XK, display, protocol
+from Xlib.error import XError
 from Xlib.ext import xtest
 
 WIDTH = 840
@@ -173,27 +177,33 @@ def game_env(xvfb):
 
 
 class Game:
-    """One running program in an Xvfb: its process, its window, input to it and pictures of it."""
+    """One running program in an Xvfb: its process, its window, input to it and pictures of it.
 
-    def __init__(self, xvfb, program, cwd, out_dir, extra_env=None):
-        env = game_env(xvfb)
+    program runs in cwd with game_env(xvfb) and extra_env, or with env in full when it is given;
+    wrapper is a command put in front of it (valgrind, say). Its output streams go to files in out_dir,
+    or in a folder of the game's own. timeout bounds every wait that is not given a bound of its own.
+    """
+
+    def __init__(self, xvfb, program, cwd, out_dir=None, extra_env=None, env=None, wrapper=(),
+                 timeout=WAIT_S):
+        env = dict(env) if env is not None else game_env(xvfb)
         if extra_env:
             env.update(extra_env)
+        self.timeout = timeout
+        if out_dir is None:
+            self._logs = tempfile.TemporaryDirectory(prefix="game-streams-")
+            out_dir = self._logs.name
         self.out_path = os.path.join(out_dir, "stdout.txt")
         self.err_path = os.path.join(out_dir, "stderr.txt")
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
-            self.proc = subprocess.Popen([os.path.abspath(program)], cwd=cwd, env=env, stdout=out, stderr=err,
-                                         stdin=subprocess.DEVNULL)
+            self.proc = subprocess.Popen(list(wrapper) + [os.path.abspath(program)], cwd=cwd, env=env,
+                                         stdout=out, stderr=err, stdin=subprocess.DEVNULL)
         self.started = time.monotonic()
         self.display = None
         try:
             self.display = display.Display(xvfb.name)
             self.root = self.display.screen().root
-            self.window = wait_until(self._find_window, "the game's window to appear")
-            self.window.set_input_focus(X.RevertToParent, X.CurrentTime)
-            self.display.sync()
-            origin = self.window.translate_coords(self.root, 0, 0)
-            self.origin = (-origin.x, -origin.y)
+            self.find_window()
         except BaseException:
             self.stop()
             raise
@@ -207,20 +217,39 @@ class Game:
 
     def _find_window(self):
         if self.proc.poll() is not None:
-            raise AssertionError(f"the game ended at start-up with status {self.proc.returncode}")
+            raise AssertionError(f"the game ended with status {self.proc.returncode} before its window "
+                                 f"could be found:\n{self.stderr_text()}")
         pid_atom = self.display.intern_atom("_NET_WM_PID")
         for child in self.root.query_tree().children:
-            prop = child.get_full_property(pid_atom, X.AnyPropertyType)
-            if not prop or prop.value[0] != self.proc.pid:
-                continue
-            attrs = child.get_attributes()
-            geo = child.get_geometry()
+            try:
+                prop = child.get_full_property(pid_atom, X.AnyPropertyType)
+                if not prop or prop.value[0] != self.proc.pid:
+                    continue
+                attrs = child.get_attributes()
+                geo = child.get_geometry()
+            except XError:
+                continue  # a window that went away while it was looked at
             if attrs.map_state == X.IsViewable and (geo.width, geo.height) == (WIDTH, HEIGHT):
                 return child
         return None
 
+    def find_window(self):
+        """Looks up the game's shown window by its PID and gives it the keyboard focus."""
+        self.window = wait_until(self._find_window, "the game's window to appear", self.timeout)
+        self.window.set_input_focus(X.RevertToParent, X.CurrentTime)
+        self.display.sync()
+        origin = self.window.translate_coords(self.root, 0, 0)
+        self.origin = (-origin.x, -origin.y)
+        return self.window
+
     def shot(self):
-        image = self.window.get_image(0, 0, WIDTH, HEIGHT, X.ZPixmap, 0xFFFFFFFF)
+        try:
+            image = self.window.get_image(0, 0, WIDTH, HEIGHT, X.ZPixmap, 0xFFFFFFFF)
+        except XError:
+            # The window is gone: SDL replaced it with a new one (it may, under valgrind), or the
+            # game has ended, which find_window reports.
+            self.find_window()
+            image = self.window.get_image(0, 0, WIDTH, HEIGHT, X.ZPixmap, 0xFFFFFFFF)
         data = bytearray(image.data)
         data[3::4] = bytes(WIDTH * HEIGHT)
         return Shot(data)
@@ -262,16 +291,17 @@ class Game:
         self.display.sync()
 
     # Waiting for pictures and for the end.
-    def wait_shot(self, condition, what, timeout=WAIT_S):
+    def wait_shot(self, condition, what, timeout=None):
         """Takes pictures until condition(shot) holds and returns that picture."""
         def take():
             if not self.alive():
-                raise AssertionError(f"the game ended (status {self.proc.returncode}) while waiting for {what}")
+                raise AssertionError(f"the game ended (status {self.proc.returncode}) while waiting for "
+                                     f"{what}:\n{self.stderr_text()}")
             s = self.shot()
             return s if condition(s) else None
-        return wait_until(take, what, timeout)
+        return wait_until(take, what, self.timeout if timeout is None else timeout)
 
-    def wait_still(self, what, frames_apart=0.3, timeout=WAIT_S):
+    def wait_still(self, what, frames_apart=0.3, timeout=None):
         """Waits for a drawn (not black) picture that is the same again some frames later."""
         def take():
             first = self.shot()
@@ -280,17 +310,21 @@ class Game:
             time.sleep(frames_apart)
             second = self.shot()
             return first if second.data == first.data else None
-        return wait_until(take, what, timeout)
+        return wait_until(take, what, self.timeout if timeout is None else timeout)
 
-    def wait_exit(self, timeout=WAIT_S):
+    def wait_exit(self, timeout=None):
+        timeout = self.timeout if timeout is None else timeout
         try:
             return self.proc.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
-            raise AssertionError(f"the game did not end within {timeout:.0f} s") from None
+            raise AssertionError(f"the game did not end within {timeout:.0f} s:\n{self.stderr_text()}") from None
 
     def output(self):
         with open(self.out_path, "rb") as out, open(self.err_path, "rb") as err:
             return out.read(), err.read()
+
+    def stderr_text(self):
+        return self.output()[1].decode(errors="replace")
 
     def stop(self):
         """Ends a game that is still running (SIGKILL by its PID) and lets go of the display."""

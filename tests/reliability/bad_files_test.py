@@ -132,12 +132,9 @@ def run_case(program, run_dir, edition, case, xvfb, timeout):
         shutil.copytree(os.path.join(run_dir, "IMG"), os.path.join(root, "IMG"))
         shutil.copytree(os.path.join(run_dir, "font"), os.path.join(root, "font"))
         expected = expected_messages(break_files(case, root), edition)
-        game = xrun.Game(xvfb, [program], root, xrun.game_env(xvfb.name), timeout)
-        try:
+        with xrun.Game(xvfb, program, root, env=xrun.game_env(xvfb.name), timeout=timeout) as game:
             status = xrun.play_session(game)
-        finally:
-            game.kill()
-        err = game.stderr()
+        err = game.stderr_text()
         problems = []
         if status != 0:
             problems.append(f"exit status {status}")
@@ -156,9 +153,8 @@ def main():
     program, run_dir, edition = os.path.abspath(sys.argv[1]), sys.argv[2], int(sys.argv[3])
     cases = CASES if sys.argv[4:] == ["all"] else sys.argv[4:]
     timeout = float(os.environ.get("GAME_WAIT_S", "120"))
-    xvfb = xrun.Xvfb()
     failures = 0
-    try:
+    with xrun.Xvfb() as xvfb:
         for case in cases:
             try:
                 problems = run_case(program, run_dir, edition, case, xvfb, timeout)
@@ -168,8 +164,6 @@ def main():
             for p in problems:
                 print("    " + p, flush=True)
             failures += bool(problems)
-    finally:
-        xvfb.close()
     print(f"{len(cases) - failures} passed, {failures} failed")
     sys.exit(1 if failures else 0)
 

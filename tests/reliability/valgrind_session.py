@@ -20,24 +20,18 @@ def main():
         raise SystemExit(__doc__)
     program, run_dir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     log = tempfile.NamedTemporaryFile(prefix="memcheck-", suffix=".log", delete=False).name
-    command = ["valgrind", "--tool=memcheck", "--leak-check=full", "--show-leak-kinds=definite",
-               "--errors-for-leak-kinds=definite", "--track-origins=no", "--num-callers=30",
-               "--error-exitcode=99", f"--log-file={log}"]
+    valgrind = ["valgrind", "--tool=memcheck", "--leak-check=full", "--show-leak-kinds=definite",
+                "--errors-for-leak-kinds=definite", "--track-origins=no", "--num-callers=30",
+                "--error-exitcode=99", f"--log-file={log}"]
     if len(sys.argv) == 4:
-        command.append(f"--suppressions={os.path.abspath(sys.argv[3])}")
-    command.append(program)
-    xvfb = xrun.Xvfb()
-    try:
+        valgrind.append(f"--suppressions={os.path.abspath(sys.argv[3])}")
+    with xrun.Xvfb() as xvfb:
         env = xrun.game_env(xvfb.name)
         env["SDL_RENDER_DRIVER"] = "software"
         env["SDL_FRAMEBUFFER_ACCELERATION"] = "0"
-        game = xrun.Game(xvfb, command, run_dir, env, float(os.environ.get("GAME_WAIT_S", "600")))
-        try:
+        with xrun.Game(xvfb, program, run_dir, env=env, wrapper=valgrind,
+                       timeout=float(os.environ.get("GAME_WAIT_S", "600"))) as game:
             status = xrun.play_session(game)
-        finally:
-            game.kill()
-    finally:
-        xvfb.close()
     report = open(log, encoding="utf-8", errors="replace").read()
     # The log holds every process of the run (libdbus may fork a helper): all must be clean.
     errors = [int(n) for n in re.findall(r"ERROR SUMMARY: (\d+) errors", report)]
@@ -45,7 +39,7 @@ def main():
     suppressed = re.findall(r"suppressed: ([\d,]+) bytes in ([\d,]+) blocks", report)
     print(f"{os.path.basename(program)}: exit status {status}, memcheck errors {sum(errors)}, "
           f"definitely lost {sum(definite)} bytes, suppressed leaks {suppressed}")
-    game_err = game.stderr().strip()
+    game_err = game.stderr_text().strip()
     if game_err:
         print(f"    error stream: {game_err!r}")
     if status != 0 or not errors or sum(errors) != 0 or sum(definite) != 0:
