@@ -66,8 +66,9 @@ def main():
         still_since = time.monotonic()
         while game.alive():
             check(time.monotonic() - started < RACE_BOUND_S, "the race took too long")
-            shot = game.shot()
-            if not game.alive():
+            try:
+                shot = game.shot()
+            except gd.GameEnded:
                 break
             previous, last = last, shot
             if not saw_finish and gd.finish_line_visible(shot):

@@ -42,7 +42,10 @@ def main():
         game.key("Escape")
         game.click_at(gd.NEW_GAME)
         while game.alive():
-            shot = game.shot()
+            try:
+                shot = game.shot()
+            except gd.GameEnded:
+                break
             if game.alive():
                 check(shot.diff(menu) > 200000, "Escape after the last life showed the menu")
                 check(red_text(shot) > 2000, "GAME OVER went away before the end")

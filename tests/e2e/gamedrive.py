@@ -17,7 +17,7 @@ import tempfile
 import time
 import zlib
 
-from Xlib import X, XK, display, protocol
+from Xlib import X, XK, display, error, protocol
 from Xlib.error import XError
 from Xlib.ext import xtest
 
@@ -45,6 +45,10 @@ def wait_until(condition, what, timeout=WAIT_S, interval=0.02):
         if time.monotonic() > deadline:
             raise AssertionError(f"waited {timeout:.0f} s in vain for {what}")
         time.sleep(interval)
+
+
+class GameEnded(AssertionError):
+    """The game ended while its window was being read."""
 
 
 class Shot:
@@ -217,7 +221,7 @@ class Game:
 
     def _find_window(self):
         if self.proc.poll() is not None:
-            raise AssertionError(f"the game ended with status {self.proc.returncode} before its window "
+            raise GameEnded(f"the game ended with status {self.proc.returncode} before its window "
                                  f"could be found:\n{self.stderr_text()}")
         pid_atom = self.display.intern_atom("_NET_WM_PID")
         for child in self.root.query_tree().children:
@@ -229,25 +233,33 @@ class Game:
                 geo = child.get_geometry()
             except XError:
                 continue  # a window that went away while it was looked at
-            if attrs.map_state == X.IsViewable and (geo.width, geo.height) == (WIDTH, HEIGHT):
-                return child
+            if attrs.map_state != X.IsViewable or (geo.width, geo.height) != (WIDTH, HEIGHT):
+                continue
+            # SDL may replace the window it showed first by a new one as it sets up its renderer:
+            # a window that vanishes before it has the focus and its place is not the one.
+            caught = error.CatchError()
+            child.set_input_focus(X.RevertToParent, X.CurrentTime, onerror=caught)
+            try:
+                origin = child.translate_coords(self.root, 0, 0)
+            except XError:
+                continue
+            self.display.sync()
+            if caught.get_error() is None:
+                return child, (-origin.x, -origin.y)
         return None
 
     def find_window(self):
         """Looks up the game's shown window by its PID and gives it the keyboard focus."""
-        self.window = wait_until(self._find_window, "the game's window to appear", self.timeout)
-        self.window.set_input_focus(X.RevertToParent, X.CurrentTime)
-        self.display.sync()
-        origin = self.window.translate_coords(self.root, 0, 0)
-        self.origin = (-origin.x, -origin.y)
+        self.window, self.origin = wait_until(self._find_window, "the game's window to appear", self.timeout)
         return self.window
 
     def shot(self):
         try:
             image = self.window.get_image(0, 0, WIDTH, HEIGHT, X.ZPixmap, 0xFFFFFFFF)
         except XError:
-            # The window is gone: SDL replaced it with a new one (it may, under valgrind), or the
-            # game has ended, which find_window reports.
+            # The window is gone: the game has ended, or SDL replaced it with a new one.
+            if self.proc.poll() is not None:
+                raise GameEnded(f"the game ended with status {self.proc.returncode}")
             self.find_window()
             image = self.window.get_image(0, 0, WIDTH, HEIGHT, X.ZPixmap, 0xFFFFFFFF)
         data = bytearray(image.data)
