@@ -43,11 +43,6 @@ def passable(layout):
     return all(any(all(abs(lane - x) >= 127 + 10 for x in xs) for lane in LANES) for xs in rows.values())
 
 
-def check(condition, message):
-    if not condition:
-        raise AssertionError(message)
-
-
 def main():
     program, artifacts = sys.argv[1], sys.argv[2]
     run_dir = program.rsplit("/", 1)[0]
@@ -65,7 +60,7 @@ def main():
         last = None
         still_since = time.monotonic()
         while game.alive():
-            check(time.monotonic() - started < RACE_BOUND_S, "the race took too long")
+            gd.check(time.monotonic() - started < RACE_BOUND_S, "the race took too long")
             try:
                 shot = game.shot()
             except gd.GameEnded:
@@ -106,14 +101,14 @@ def main():
         if last is not None:
             last.save_png(f"{artifacts}/last_frame.png")
     print(f"race over after {took:.1f} s, {moves} changes of lane, {len(seen_x)} bar sightings")
-    check(status == 0, f"the program ended with status {status}")
-    check(saw_finish, "the program ended without the finish line on screen")
-    check(out == b"" and err == b"", f"unexpected output: {out!r} {err!r}")
+    gd.check(status == 0, f"the program ended with status {status}")
+    gd.check(saw_finish, "the program ended without the finish line on screen")
+    gd.check(out == b"" and err == b"", f"unexpected output: {out!r} {err!r}")
     # Every roadblock met lies where the start second put it (half a pixel left of the stripes' middle).
-    check(len(seen_x) >= 10, "too few roadblocks were met to check the layout")
+    gd.check(len(seen_x) >= 10, "too few roadblocks were met to check the layout")
     matches = [any(abs(x - (bx - 0.5)) <= 3 for bx, _ in layout) for x in seen_x for layout in layouts]
     per_layout = [all(matches[i::2]) for i in range(2)]
-    check(any(per_layout), f"roadblocks at x {sorted(set(seen_x))} are not those of the start second")
+    gd.check(any(per_layout), f"roadblocks at x {sorted(set(seen_x))} are not those of the start second")
     print("PASS")
 
 

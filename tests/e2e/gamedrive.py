@@ -35,6 +35,12 @@ GAME_OVER_RECT = (20, 162, 820, 362)
 GAME_OVER_RED = (255, 50, 50)
 
 
+def check(condition, message):
+    """Fails the test with message unless condition holds."""
+    if not condition:
+        raise AssertionError(message)
+
+
 def wait_until(condition, what, timeout=WAIT_S, interval=0.02):
     """Polls condition() until it returns something true and returns that; fails after timeout."""
     deadline = time.monotonic() + timeout

@@ -27,11 +27,6 @@ def start_second():
     return gd.pick_second(good)
 
 
-def check(condition, message):
-    if not condition:
-        raise AssertionError(message)
-
-
 def main():
     program, edition, artifacts = sys.argv[1], int(sys.argv[2]), sys.argv[3]
     run_dir = program.rsplit("/", 1)[0]
@@ -50,29 +45,29 @@ def session(game, edition, shots):
     # The menu comes first and stays as it is.
     menu = shots["menu"] = game.wait_still("the menu to be drawn and stay still")
     for _ in range(5):
-        check(game.shot().data == menu.data, "the menu changed by itself")
+        gd.check(game.shot().data == menu.data, "the menu changed by itself")
 
     # Neither the close request nor Settings leaves the menu; the New Game click behind them starts
     # play, so both were taken from the queue before it.
     game.close_request()
     game.click_at(gd.SETTINGS)
-    check(game.alive(), "the close request ended the program")
-    check(game.shot().data == menu.data, "the close request or Settings changed the menu")
+    gd.check(game.alive(), "the close request ended the program")
+    gd.check(game.shot().data == menu.data, "the close request or Settings changed the menu")
     game.click_at(gd.NEW_GAME)
     first = shots["play_first"] = game.wait_shot(lambda s: s.diff(menu) > 200000, "play to start")
 
     # The road scrolls; in the race the timer runs, the chase has none.
     moved = game.wait_shot(lambda s: s.diff(first, AHEAD) > 20000, "the road to scroll")
     if edition == 3:
-        check(orange_pixels(first) > 300, "no timer text in the race")
+        gd.check(orange_pixels(first) > 300, "no timer text in the race")
         game.wait_shot(lambda s: s.diff(first, gd.TIMER_RECT) > 0, "the timer text to change")
     else:
-        check(orange_pixels(first) == 0, "a timer text in the chase")
+        gd.check(orange_pixels(first) == 0, "a timer text in the chase")
 
     # In play the close request changes nothing either: the road keeps scrolling.
     game.close_request()
     game.wait_shot(lambda s: s.diff(moved, AHEAD) > 20000, "the road to scroll after a close request")
-    check(game.alive(), "the close request ended the program in play")
+    gd.check(game.alive(), "the close request ended the program in play")
 
     # Drive until a roadblock beside the lane is well in view, then pause.
     game.wait_shot(lambda s: any(60 < top < 260 for top, _, _ in gd.roadblock_bands(s, y1=430)),
@@ -83,17 +78,17 @@ def session(game, edition, shots):
         s = game.shot()
         if s.data == menu.data:
             break
-        check(s.diff(menu) > 200000, "a picture that is neither the menu nor the game")
+        gd.check(s.diff(menu) > 200000, "a picture that is neither the menu nor the game")
         last_play = s
-        check(game.alive(), "the program ended after Escape")
+        gd.check(game.alive(), "the program ended after Escape")
     before = shots["before_escape"] = last_play
     bands_before = gd.roadblock_bands(before, y1=430)
     for _ in range(10):
-        check(game.shot().data == menu.data, "the paused menu changed by itself")
+        gd.check(game.shot().data == menu.data, "the paused menu changed by itself")
 
     game.click_at(gd.NEW_GAME)
     after = shots["after_resume"] = game.wait_shot(lambda s: s.data != menu.data, "play to resume")
-    check(after.diff(menu) > 200000, "resumed play does not look like play")
+    gd.check(after.diff(menu) > 200000, "resumed play does not look like play")
 
     # The resumed frame is the paused scene, at most a few frames further down the road: the same
     # rows, shifted by what the road scrolled between the last picture and the Escape.
@@ -103,13 +98,13 @@ def session(game, edition, shots):
     best = max(range(0, 301), key=lambda s: gd.rows_matching_shifted(before, after, s, skip_rows=skip))
     share = gd.rows_matching_shifted(before, after, best, skip_rows=skip)
     print(f"resumed scene: {share:.0%} of the rows equal shifted down by {best} px")
-    check(share > 0.97, f"the resumed scene is not the paused one (best {share:.0%} at {best} px)")
+    gd.check(share > 0.97, f"the resumed scene is not the paused one (best {share:.0%} at {best} px)")
     bands_after = gd.roadblock_bands(after, y1=430)
     tops_after = {top for top, _, _ in bands_after}
-    check(bands_before and all(top + best in tops_after for top, _, _ in bands_before if top + best < 400),
+    gd.check(bands_before and all(top + best in tops_after for top, _, _ in bands_before if top + best < 400),
           f"the roadblocks did not stay where they were: {bands_before} then {bands_after}")
     if edition == 3:
-        check(after.diff(before, gd.TIMER_RECT) > 0, "the timer stood still across the pause")
+        gd.check(after.diff(before, gd.TIMER_RECT) > 0, "the timer stood still across the pause")
 
     # Driving goes on from there, then the player leaves through the menu.
     game.wait_shot(lambda s: s.diff(after, AHEAD) > 20000, "the road to scroll after resuming")
@@ -117,9 +112,9 @@ def session(game, edition, shots):
     game.wait_shot(lambda s: s.data == menu.data, "the menu after the second Escape")
     game.click_at(gd.EXIT)
     status = game.wait_exit()
-    check(status == 0, f"Exit ended the program with status {status}")
+    gd.check(status == 0, f"Exit ended the program with status {status}")
     out, err = game.output()
-    check(out == b"" and err == b"", f"unexpected output: {out!r} {err!r}")
+    gd.check(out == b"" and err == b"", f"unexpected output: {out!r} {err!r}")
 
 
 if __name__ == "__main__":
