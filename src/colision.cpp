@@ -21,7 +21,9 @@ void handle_Main_Barrage_collision(sprite_t* sp1, sprite_t* sp2, world_t* world,
     sp1->speed = 0;
 }
 
-int ram_push(int r, int speed)
+// The ram's throw from the random number r at the main car's speed: 200 plus a random part below
+// 100 x speed. A standing car leaves no range to draw from: its random part is taken as at speed 1.
+static int ram_push(int r, int speed)
 {
     const int range = speed > 0 ? speed * 100 : 100;
     return r % range + 200;

@@ -11,6 +11,3 @@ void handle_Main_Barrage_collision(sprite_t* sp1, sprite_t* sp2, world_t* world,
 void handle_Main_Enemy_collision(world_t* world, sprite_t* sp1, sprite_t* sp2);
 // A bullet hits an enemy car: recoil, one life lost and a quarter turn, the bullet parked.
 void handle_Bullet_Enemy_collision(world_t* world, sprite_t* sp1, sprite_t* sp2);
-// The ram's throw at the main car's speed: 200 plus a random part below 100 x speed
-// (below 100 while the car stands, when there would be no range to draw from).
-int ram_push(int r, int speed);

@@ -4,8 +4,8 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#ifndef EDITION
-#error "EDITION must be set by the build (3: race to the finish line, 2: five enemy cars)"
+#if !defined(EDITION) || (EDITION != 3 && EDITION != 2)
+#error "EDITION must be set by the build to 3 (race to the finish line) or 2 (five enemy cars)"
 #endif
 
 // The window, and the width against which the main car's side steps are limited.

@@ -2,8 +2,8 @@
 // set-up and release, the frame step, the scroll, the enemy chase and the bullets' flight.
 #pragma once
 
-#ifndef EDITION
-#error "EDITION must be set by the build (3: race to the finish line, 2: five enemy cars)"
+#if !defined(EDITION) || (EDITION != 3 && EDITION != 2)
+#error "EDITION must be set by the build to 3 (race to the finish line) or 2 (five enemy cars)"
 #endif
 
 // The simulation only passes these on, so it needs no SDL video to run.
@@ -85,7 +85,7 @@ void init_sprite_ptr(sprite_t* sprite, int x, int y, int w, int h, int v, int li
 sprite_t init_sprite(sprite_t sprite, int x, int y, int w, int h, int v, int life, nature_t nat);
 
 // Start-up: font engine, SDL with the window and its renderer, the world, the images and the font.
-// Returns -1, having started nothing after SDL, when the window or its renderer could not be made.
+// Returns -1, having started nothing after SDL, when init_sdl fails (no display included).
 int init_game(SDL_Window** window, SDL_Renderer** renderer, resources_t* textures, world_t* world);
 // Builds the world a game starts from: menu, main car, road, roadblocks and the edition's extras.
 void init_data(world_t* world);

@@ -2,18 +2,18 @@
 #include "fonctions_SDL.h"
 
 #include <cstdio>
-#include <cstring>
 
 // Without a display SDL quietly falls back to drawing off screen, where nobody could ever see or
-// play the game; unless that driver was asked for by name, it counts as SDL not starting.
+// play the game; unless that driver was asked for, it counts as SDL not starting. A driver list in
+// SDL_VIDEODRIVER is all SDL tries, so off screen under one means it was named there.
 static bool started_without_display()
 {
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* wanted = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    if (driver == nullptr || std::strcmp(driver, "offscreen") != 0) {
+    if (driver == nullptr || SDL_strcasecmp(driver, "offscreen") != 0) {
         return false;
     }
-    if (wanted != nullptr && std::strstr(wanted, driver) != nullptr) {
+    if (wanted != nullptr && *wanted != '\0') {
         return false;
     }
     SDL_SetError("aucun affichage disponible (DISPLAY ou WAYLAND_DISPLAY)");

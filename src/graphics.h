@@ -11,7 +11,8 @@
 void init_textures(SDL_Renderer* renderer, resources_t* textures, world_t* world);
 // Destroys every texture and closes the font.
 void clean_textures(resources_t* textures);
-// Draws texture with its top-left corner at the sprite's box corner, at the image's own size.
+// Draws texture with its top-left corner at the sprite's box corner, at the image's own size;
+// a null texture draws nothing.
 void apply_sprite(SDL_Renderer* renderer, SDL_Texture* texture, sprite_t* sprite);
 // Draws and presents the menu: background, three buttons and their texts, welcome and credits.
 void refresh_menu(SDL_Renderer* renderer, world_t* world, resources_t* textures);

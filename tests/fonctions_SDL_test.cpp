@@ -8,8 +8,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fonctions_SDL.h"
@@ -270,6 +272,78 @@ TEST(HelpersInitSdl, FailingToStartSdlPrintsOneMessageAndGivesMinusOne)
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
     SDL_Quit();
 }
+
+// Sets some environment variables for one test and puts back what they were.
+struct scoped_env {
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+
+    void set(const char* name, const char* value)
+    {
+        const char* before = std::getenv(name);
+        saved.emplace_back(name, before != nullptr ? std::optional<std::string>(before) : std::nullopt);
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~scoped_env()
+    {
+        for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+            if (it->second) {
+                setenv(it->first.c_str(), it->second->c_str(), 1);
+            } else {
+                unsetenv(it->first.c_str());
+            }
+        }
+    }
+};
+
+// Without any display SDL would fall back to drawing off screen, unseen: that counts as no display,
+// unless SDL_VIDEODRIVER names the off-screen driver (in any case, in a list, as SDL reads it).
+struct OffscreenCase {
+    const char* videodriver;
+    bool starts;
+};
+
+class HelpersNoDisplay : public testing::TestWithParam<OffscreenCase> {};
+
+TEST_P(HelpersNoDisplay, OffscreenCountsAsNoDisplayUnlessAskedFor)
+{
+    scoped_env env;
+    env.set("DISPLAY", nullptr);
+    env.set("WAYLAND_DISPLAY", nullptr);
+    env.set("SDL_VIDEODRIVER", GetParam().videodriver);
+    env.set("SDL_RENDER_DRIVER", "software");
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    CaptureStderr();
+    const int result = init_sdl(&window, &renderer, 840, 650);
+    const std::string err = GetCapturedStderr();
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string used = driver != nullptr ? driver : "";
+    clean_sdl(renderer, window);
+
+    // SDL itself may warn here about XDG_RUNTIME_DIR; the game's messages are what count.
+    if (GetParam().starts) {
+        EXPECT_EQ(result, 0) << err;
+        EXPECT_EQ(err.find("Erreur"), std::string::npos) << err;
+        EXPECT_EQ(used, "offscreen");
+    } else if (result == 0 && used != "offscreen") {
+        GTEST_SKIP() << "this machine shows the game without X or Wayland, through " << used;
+    } else {
+        EXPECT_EQ(result, -1);
+        const std::string message = "Erreur initialisation de la SDL : aucun affichage disponible (DISPLAY ou WAYLAND_DISPLAY)";
+        ASSERT_GE(err.size(), message.size()) << err;
+        EXPECT_EQ(err.substr(err.size() - message.size()), message);
+        EXPECT_EQ(err.find("Erreur"), err.size() - message.size()) << "one message only: " << err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, HelpersNoDisplay,
+                         testing::Values(OffscreenCase{nullptr, false}, OffscreenCase{"", false},
+                                         OffscreenCase{"x11,wayland,offscreen", true}, OffscreenCase{"offscreen", true},
+                                         OffscreenCase{"OFFSCREEN", true}));
 
 #if !defined(__SANITIZE_ADDRESS__)
 // The font engine cannot start without memory. In a child process: what the helper prints on the
