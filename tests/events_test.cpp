@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "events.h"
+#include "sdl_events.h"
 #include "sdl_fixture.h"
 #include "world_fixture.h"
 
@@ -18,20 +19,13 @@ void push(SDL_Event e)
 
 void push_motion(int x, int y)
 {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
-    push(e);
+    push(motion_event(x, y));
 }
 
 // The click's own coordinates are where the pointer is not, to show they are not used.
 void push_button(Uint8 button, Uint32 type = SDL_MOUSEBUTTONDOWN)
 {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = button;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    SDL_Event e = button_event(type, button);
     e.button.clicks = 1;
     e.button.x = 650;
     e.button.y = 100;
@@ -40,11 +34,7 @@ void push_button(Uint8 button, Uint32 type = SDL_MOUSEBUTTONDOWN)
 
 void push_key(SDL_Keycode key, Uint32 type = SDL_KEYDOWN)
 {
-    SDL_Event e{};
-    e.type = type;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = key;
-    push(e);
+    push(key_event(type, key));
 }
 
 void push_quit()

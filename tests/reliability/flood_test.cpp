@@ -11,6 +11,7 @@
 #include "data.h"
 #include "events.h"
 #include "liste.h"
+#include "sdl_events.h"
 
 namespace {
 
@@ -45,30 +46,9 @@ protected:
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
         ++pushed;
     }
-    void motion(int x, int y)
-    {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.x = x;
-        e.motion.y = y;
-        push(e);
-    }
-    void button(Uint32 type, Uint8 which)
-    {
-        SDL_Event e{};
-        e.type = type;
-        e.button.button = which;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        push(e);
-    }
-    void key(Uint32 type, SDL_Keycode sym)
-    {
-        SDL_Event e{};
-        e.type = type;
-        e.key.keysym.sym = sym;
-        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        push(e);
-    }
+    void motion(int x, int y) { push(motion_event(x, y)); }
+    void button(Uint32 type, Uint8 which) { push(button_event(type, which)); }
+    void key(Uint32 type, SDL_Keycode sym) { push(key_event(type, sym)); }
 
     SDL_Event event{};
     world_t world{};
