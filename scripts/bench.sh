@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and runs them all: the pieces of a frame for both editions, then the pace of
 # the race in play on SDL's dummy driver and under Xvfb (software renderer, then SDL's default one).
-# Prints the figures as one table at the end. The Debian packages come from scripts/install-deps.sh.
+# Prints the figures as one table at the end.
 #   BUILD_DIR      build directory (default build-bench)
 #   PACE_FRAMES    frames per loop of the pace measure (default 2000)
 #   BENCH_MIN_TIME seconds per benchmark run (default 0.5); each is run 3 times, the median is kept
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh play test bench
 build=${BUILD_DIR:-build-bench}
 frames=${PACE_FRAMES:-2000}
 min_time=${BENCH_MIN_TIME:-0.5}

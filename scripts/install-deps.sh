@@ -1,15 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, playing and testing the game need, if any is missing.
-# Works as root, or as a user with sudo.
+# Installs the Debian packages of the named groups that are missing. Works as root, or as a user
+# with sudo.
+#   scripts/install-deps.sh play            what building and playing need (scripts/play.sh)
+#   scripts/install-deps.sh play test       and what the tests need (scripts/test.sh)
+#   scripts/install-deps.sh GROUP...        any of the groups below; no group: all of them
 set -euo pipefail
 
-packages=(
-  cmake g++ make pkg-config                     # the build
-  libsdl2-dev libsdl2-ttf-dev fonts-liberation2 # the game: SDL2, SDL2_ttf, its font
-  libgtest-dev libbenchmark-dev                 # unit tests and benchmarks
-  xvfb xdotool x11-utils x11-apps imagemagick python3 python3-xlib libxtst-dev libfaketime  # end-to-end tests
-  valgrind desktop-file-utils dpkg-dev file     # reliability and packaging checks
+declare -A groups=(
+  # Building both programs, the images and the font they read.
+  [play]="cmake g++ make libsdl2-dev libsdl2-ttf-dev fonts-liberation2"
+  # The unit tests; the end-to-end and reliability runs in an X server of their own, driven
+  # through XTEST by the system python3, with the start second pinned by libfaketime; memcheck.
+  [test]="libgtest-dev xvfb python3 python3-xlib libfaketime valgrind"
+  # The benchmarks (scripts/bench.sh).
+  [bench]="libbenchmark-dev"
+  # The .deb and Debian's checks of it (scripts/ci/package.sh).
+  [package]="dpkg-dev file desktop-file-utils"
+  # The house style of the C++ sources (scripts/ci/style.sh).
+  [style]="clang-format"
 )
+order=(play test bench package style)
+
+wanted=("$@")
+[ ${#wanted[@]} -gt 0 ] || wanted=("${order[@]}")
+packages=()
+for group in "${wanted[@]}"; do
+  [ -n "${groups[$group]+set}" ] || { echo "install-deps.sh: no group '$group' (groups: ${order[*]})" >&2; exit 2; }
+  read -r -a list <<<"${groups[$group]}"
+  packages+=("${list[@]}")
+done
 
 missing=()
 for p in "${packages[@]}"; do

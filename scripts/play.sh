@@ -3,7 +3,7 @@
 # Pass "ed2" to start the edition with enemy cars instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh play
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)" --target car_game car_game_ed2
 program=car_game

@@ -3,7 +3,7 @@
 # (unit tests of both editions and the end-to-end tests, which start their own X server).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh play test
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAR_GAME_WERROR=ON "$@"
 cmake --build "$build" -j"$(nproc)"

@@ -4,6 +4,7 @@
 # (a million frames per edition) run under them. Any report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+scripts/install-deps.sh play test
 build=${ASAN_BUILD_DIR:-build-asan}
 jobs=$(nproc)
 

@@ -4,6 +4,7 @@
 # lost. Uses the optimised build of scripts/test.sh, building it if it is not there.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+scripts/install-deps.sh play test
 build=${BUILD_DIR:-build}
 if [ ! -x "$build/run/car_game" ] || [ ! -x "$build/run/car_game_ed2" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAR_GAME_WERROR=ON
