@@ -10,6 +10,7 @@
 # With DISPLAY set, the command gets it and the host's /tmp/.X11-unix, so the game can open its
 # window on an X server of the host (an Xvfb, say).
 set -euo pipefail
+export LC_ALL=C   # one sort order for the package lists that sort, comm and join compare
 [ $# -ge 1 ] || { echo "usage: $0 ROOT [COMMAND...]" >&2; exit 2; }
 [ "$(id -u)" -eq 0 ] || { echo "fresh-root.sh: needs root (mmdebstrap, mount, chroot)" >&2; exit 1; }
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,7 +35,7 @@ if [ ! -d "$clone" ]; then
   git -C "$clone" checkout --quiet --detach "$(git -C "$repo" rev-parse HEAD)"
 fi
 echo "== $(git -C "$clone" log --oneline -1)"
-cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+if [ -e /etc/resolv.conf ]; then cp -L /etc/resolv.conf "$root/etc/resolv.conf"; fi
 
 mounted=()
 cleanup() {
@@ -55,7 +56,7 @@ bind /sys /sys
 bind /dev /dev
 env_in=(HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin)
 if [ -n "${DISPLAY:-}" ]; then
-  bind /tmp/.X11-unix /tmp/.X11-unix
+  if [ -d /tmp/.X11-unix ]; then bind /tmp/.X11-unix /tmp/.X11-unix; fi
   env_in+=(DISPLAY="$DISPLAY")
 fi
 
