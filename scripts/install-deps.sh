@@ -7,7 +7,8 @@
 set -euo pipefail
 
 declare -A groups=(
-  # Building both programs, the images and the font they read.
+  # Building both programs, the images and the font they read. CMake finds SDL2 and SDL2_ttf through
+  # the CMake files of their -dev packages, without pkg-config.
   [play]="cmake g++ make libsdl2-dev libsdl2-ttf-dev fonts-liberation2"
   # The unit tests; the end-to-end and reliability runs in an X server of their own, driven
   # through XTEST by the system python3, with the start second pinned by libfaketime; memcheck.

@@ -4,7 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh play
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Playing needs none of the test kit: a new build is set up without the tests (scripts/test.sh turns
+# them on in the same build), one set up before keeps its choice.
+tests=()
+[ -f build/CMakeCache.txt ] || tests=(-DCAR_GAME_TESTS=OFF)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${tests[@]}"
 cmake --build build -j"$(nproc)" --target car_game car_game_ed2
 program=car_game
 [ "${1:-}" = ed2 ] && program=car_game_ed2

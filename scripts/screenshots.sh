@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds both programs if needed, plays them in an X server of its own and writes the README's
-# pictures: docs/screenshots/menu.png, race.png and chase.png. BUILD_DIR picks the build (default build).
+# Installs what is missing, builds both programs if needed, plays them in an X server of its own and
+# writes the README's pictures: docs/screenshots/menu.png, race.png and chase.png. BUILD_DIR picks the
+# build (default build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh play test
 build=${BUILD_DIR:-build}
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo

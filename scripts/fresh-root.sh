@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Measures what the project installs on a fresh Debian 12 machine: makes a new Debian 12 root file
+# system with mmdebstrap from this machine's apt sources, clones the committed tree (HEAD) into it,
+# runs one command there as root in a chroot, and prints how many packages that command installed,
+# with their download and installed sizes. A manual tool for the README's figures, not run by CI;
+# needs root and mmdebstrap (apt-get install mmdebstrap).
+#   scripts/fresh-root.sh ROOT [COMMAND...]   COMMAND runs in the clone, /root/car-game (default:
+#                                              scripts/play.sh). A ROOT that exists is used again
+#                                              as it is, clone and installed packages included.
+# With DISPLAY set, the command gets it and the host's /tmp/.X11-unix, so the game can open its
+# window on an X server of the host (an Xvfb, say).
+set -euo pipefail
+export LC_ALL=C   # one sort order for the package lists that sort, comm and join compare
+[ $# -ge 1 ] || { echo "usage: $0 ROOT [COMMAND...]" >&2; exit 2; }
+[ "$(id -u)" -eq 0 ] || { echo "fresh-root.sh: needs root (mmdebstrap, mount, chroot)" >&2; exit 1; }
+repo=$(cd "$(dirname "$0")/.." && pwd)
+root=$1
+shift
+command=("$@")
+[ ${#command[@]} -gt 0 ] || command=(scripts/play.sh)
+
+if [ ! -e "$root" ]; then
+  command -v mmdebstrap >/dev/null || { echo "fresh-root.sh: needs mmdebstrap (apt-get install mmdebstrap)" >&2; exit 1; }
+  sources=()
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    if [ -s "$f" ] && grep -q '^[^#]' "$f"; then sources+=("$f"); fi
+  done
+  [ ${#sources[@]} -gt 0 ] || { echo "fresh-root.sh: this machine has no apt sources to copy" >&2; exit 1; }
+  echo "== making a fresh Debian 12 root in $root"
+  mmdebstrap --quiet bookworm "$root" "${sources[@]}"
+fi
+clone=$root/root/car-game
+if [ ! -d "$clone" ]; then
+  git clone --quiet "$repo" "$clone"
+  git -C "$clone" checkout --quiet --detach "$(git -C "$repo" rev-parse HEAD)"
+fi
+echo "== $(git -C "$clone" log --oneline -1)"
+if [ -e /etc/resolv.conf ]; then cp -L /etc/resolv.conf "$root/etc/resolv.conf"; fi
+
+mounted=()
+cleanup() {
+  local i
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
+    umount -R "${mounted[i]}" 2>/dev/null || umount -R -l "${mounted[i]}" || true
+  done
+}
+trap cleanup EXIT
+bind() {  # host-path path-in-root
+  mkdir -p "$root$2"
+  mount --rbind "$1" "$root$2"
+  mount --make-rslave "$root$2"
+  mounted+=("$root$2")
+}
+bind /proc /proc
+bind /sys /sys
+bind /dev /dev
+env_in=(HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin)
+if [ -n "${DISPLAY:-}" ]; then
+  if [ -d /tmp/.X11-unix ]; then bind /tmp/.X11-unix /tmp/.X11-unix; fi
+  env_in+=(DISPLAY="$DISPLAY")
+fi
+
+# What is installed: one line per package, name:arch and installed size in KiB.
+installed() {
+  chroot "$root" dpkg-query -W -f '${db:Status-Abbrev} ${Package}:${Architecture} ${Installed-Size}\n' |
+    awk '$1 == "ii" { print $2, $3 }' | sort
+}
+debs() { find "$root/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -printf '%f %s\n' | sort; }
+installed >"$root/tmp/before.pkgs"
+debs >"$root/tmp/before.debs"
+
+echo "== in $root: ${command[*]}"
+rc=0
+chroot "$root" /usr/bin/env -i "${env_in[@]}" /bin/bash -c 'cd /root/car-game && exec "$@"' bash "${command[@]}" || rc=$?
+
+installed >"$root/tmp/after.pkgs"
+debs >"$root/tmp/after.debs"
+new=$(comm -13 <(cut -d' ' -f1 "$root/tmp/before.pkgs") <(cut -d' ' -f1 "$root/tmp/after.pkgs"))
+count=$(grep -c . <<<"$new" || true)
+# Sizes in MB of 1,000,000 bytes, as apt-get prints them.
+installed_mb=$(join <(sort <<<"$new") "$root/tmp/after.pkgs" | awk '{ s += $2 } END { printf "%.1f", s * 1024 / 1e6 }')
+download_mb=$(comm -13 "$root/tmp/before.debs" "$root/tmp/after.debs" | awk '{ s += $2 } END { printf "%.1f", s / 1e6 }')
+sort <<<"$new" >"$root/tmp/new.pkgs"
+echo "== packages: $(grep -c . "$root/tmp/before.pkgs") before, $(grep -c . "$root/tmp/after.pkgs") after," \
+  "$count newly installed (listed in $root/tmp/new.pkgs); downloaded $download_mb MB, installed $installed_mb MB"
+echo "== exit status of the command: $rc"
+exit "$rc"
