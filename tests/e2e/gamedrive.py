@@ -154,7 +154,7 @@ class Shot:
 
     def save_png(self, path):
         """Writes the picture as an RGB PNG file."""
-        Image.frombuffer("RGB", (WIDTH, HEIGHT), self.data, "raw", "BGRX", 0, 1).save(path)
+        Image.frombuffer("RGB", (WIDTH, HEIGHT), self.data, "raw", "BGRX", 0, 1).save(path, compress_level=9)
 
 
 class Xvfb:
