@@ -96,7 +96,7 @@ def main():
     print(f"last life lost between {ram_from % 60:.3f} and {ram_by % 60:.3f} (wall-clock seconds of the "
           f"minute); the program ended between {running_at % 60:.3f} and {ended_by % 60:.3f}, "
           f"{running_at - ram_by:.2f} to {ended_by - ram_from:.2f} s later")
-    gd.check(status == 0, f"the program ended with status {status}")
+    gd.check(status == 0, f"the program ended with {gd.exit_text(status)}; its error stream: {err!r}")
     gd.check(ended_by >= ends_from,
              f"the program ended by {ended_by % 60:.3f}, before second {ends_from % 60} of the minute began: "
              f"not more than {MORE_THAN_S} whole seconds after the last life was lost")

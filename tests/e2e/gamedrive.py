@@ -455,12 +455,16 @@ def in_lane(block, car_x=CAR_X):
     return abs(block[0] - car_x) < ROADBLOCK_HALF_W + CAR_HALF_W
 
 
+# How far pick_second looks: a day of start seconds (the tests' layouts turn up within a few thousand).
+PICK_SECONDS = 86400
+
+
 def pick_second(condition):
     """The first second from BASE_SECOND on whose layout, and the next second's, satisfy condition."""
-    second = BASE_SECOND
-    while not (condition(layout(second)) and condition(layout(second + 1))):
-        second += 1
-    return second
+    for second in range(BASE_SECOND, BASE_SECOND + PICK_SECONDS):
+        if condition(layout(second)) and condition(layout(second + 1)):
+            return second
+    raise AssertionError(f"no start second of the {PICK_SECONDS} from {BASE_SECOND} on gives the layout asked for")
 
 
 def faketime_library():

@@ -30,7 +30,7 @@ def main():
         status = game.wait_exit()
         out, err = game.output()
     if status != 0:
-        raise AssertionError(f"Exit ended the program with status {status}")
+        raise AssertionError(f"Exit ended the program with {gd.exit_text(status)}; its error stream: {err!r}")
     if out != b"":
         raise AssertionError(f"unexpected standard output: {out!r}")
     if not expected.match(err.decode(errors="replace")):

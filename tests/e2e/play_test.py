@@ -113,7 +113,8 @@ def session(game, edition, shots):
     game.wait_shot(lambda s: s.data == menu.data, "the menu after the second Escape")
     game.click_at(gd.EXIT)
     status = game.wait_exit()
-    gd.check(status == 0, f"Exit ended the program with status {status}")
+    gd.check(status == 0, f"Exit ended the program with {gd.exit_text(status)}; its error stream:\n"
+                          f"{game.stderr_text()}")
     out, err = game.output()
     gd.check(out == b"" and err == b"", f"unexpected output: {out!r} {err!r}")
 
