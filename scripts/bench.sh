@@ -17,13 +17,10 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAR_GAME_WERROR=ON -D
 cmake --build "$build" -j"$(nproc)" --target frame_bench_ed3 frame_bench_ed2 pace
 bench=$(cd "$build/bench" && pwd)
 results=$(mktemp -d)
-xvfb_pid=""
-finish() {
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$results"
-}
-trap finish EXIT
+trap 'rm -rf "$results"' EXIT
 export SDL_AUDIODRIVER=dummy MESA_SHADER_CACHE_DISABLE=true
+# Runs a command in an X server of its own; fails when the server never reports a display.
+in_xvfb() { tests/e2e/gamedrive.py xvfb-run -- "$@"; }
 
 for edition in 3 2; do
   echo "== frame pieces, edition $edition (dummy video driver, software renderer)"
@@ -35,24 +32,12 @@ done
 echo "== pace, dummy video driver"
 SDL_VIDEODRIVER=dummy "$bench/pace" "$frames" | tee "$results/pace_dummy.txt"
 
-# Xvfb picks a free display itself and writes its number to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$results/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$results/display" ] && break
-  sleep 0.1
-done
-display=":$(head -n1 "$results/display")"
-echo "== pace, Xvfb $display, software renderer without framebuffer acceleration"
-SDL_VIDEODRIVER=x11 DISPLAY="$display" SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
+echo "== pace, Xvfb, software renderer without framebuffer acceleration"
+in_xvfb env SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
   "$bench/pace" "$frames" | tee "$results/pace_xvfb_software.txt"
-echo "== pace, Xvfb $display, SDL's default renderer"
-env -u SDL_RENDER_DRIVER -u SDL_FRAMEBUFFER_ACCELERATION SDL_VIDEODRIVER=x11 DISPLAY="$display" \
-  "$bench/pace" "$frames" \
-  | tee "$results/pace_xvfb_default.txt"
-kill "$xvfb_pid" 2>/dev/null || true
-wait "$xvfb_pid" 2>/dev/null || true
-xvfb_pid=""
+echo "== pace, Xvfb, SDL's default renderer"
+in_xvfb env -u SDL_RENDER_DRIVER -u SDL_FRAMEBUFFER_ACCELERATION SDL_VIDEODRIVER=x11 \
+  "$bench/pace" "$frames" | tee "$results/pace_xvfb_default.txt"
 
 model=$(lscpu | sed -n 's/^Model name: *//p' | head -n1)
 echo

@@ -12,7 +12,7 @@ declare -A groups=(
   [play]="cmake g++ make libsdl2-dev libsdl2-ttf-dev fonts-liberation2"
   # The unit tests; the end-to-end and reliability runs in an X server of their own, driven
   # through XTEST by the system python3, with the start second pinned by libfaketime; memcheck.
-  [test]="libgtest-dev xvfb python3 python3-xlib libfaketime valgrind"
+  [test]="libgtest-dev xvfb python3 python3-xlib python3-pil libfaketime valgrind"
   # The benchmarks (scripts/bench.sh).
   [bench]="libbenchmark-dev"
   # The .deb and Debian's checks of it (scripts/ci/package.sh).

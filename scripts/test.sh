@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds both editions with warnings as errors and runs every test
-# (unit tests of both editions and the end-to-end tests, which start their own X server).
+# Installs what is missing, builds both editions with warnings as errors and runs every test: the
+# unit tests, the end-to-end and reliability tests, which start their own X server, and memcheck on a
+# session of each program (label valgrind). The configure step names any test left out for want of
+# its tools.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh play test

@@ -101,7 +101,7 @@ def main():
         if last is not None:
             last.save_png(f"{artifacts}/last_frame.png")
     print(f"race over after {took:.1f} s, {moves} changes of lane, {len(seen_x)} bar sightings")
-    gd.check(status == 0, f"the program ended with status {status}")
+    gd.check(status == 0, f"the program ended with {gd.exit_text(status)}; its error stream: {err!r}")
     gd.check(saw_finish, "the program ended without the finish line on screen")
     gd.check(out == b"" and err == b"", f"unexpected output: {out!r} {err!r}")
     # Every roadblock met lies where the start second put it (half a pixel left of the stripes' middle).

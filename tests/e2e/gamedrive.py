@@ -1,22 +1,33 @@
+#!/usr/bin/python3
 """Drives the game's programs in an X server of their own, with real input.
 
 Each run starts Xvfb (it picks a free display itself), starts one program in it, sends input through
 XTEST, reads the window back with GetImage and sends the window manager's close request by hand. Every
-wait polls a condition with a generous bound, so a loaded machine only makes a run slower.
-The end-to-end tests, the screenshots and the reliability runs all drive the programs through here.
-Needs Debian's python3-xlib (run with /usr/bin/python3).
+wait polls a condition with a generous bound and ends at once, with the program's exit status and
+error stream, when the program it waits on has died; a loaded machine only makes a run slower.
+The end-to-end tests, the screenshots, the reliability runs and the scripts all start their X server
+and drive the programs through here. Needs Debian's python3-xlib and python3-pil (the system
+/usr/bin/python3 has them).
+
+As a command, it runs another command in an X server of its own:
+
+    gamedrive.py xvfb-run -- COMMAND [ARG...]
+
+COMMAND runs with DISPLAY set to a fresh Xvfb, which ends with it; the exit status is COMMAND's.
+Xvfb is CAR_GAME_XVFB when that is set, else the Xvfb on PATH.
 """
 import ctypes
+import glob
 import os
 import re
 import select
 import signal
-import struct
 import subprocess
+import sys
 import tempfile
 import time
-import zlib
 
+from PIL import Image
 from Xlib import X, XK, display, error, protocol
 from Xlib.error import XError
 from Xlib.ext import xtest
@@ -42,7 +53,8 @@ def check(condition, message):
 
 
 def wait_until(condition, what, timeout=WAIT_S, interval=0.02):
-    """Polls condition() until it returns something true and returns that; fails after timeout."""
+    """Polls condition() until it returns something true and returns that; fails after timeout.
+    An exception from condition ends the wait at once."""
     deadline = time.monotonic() + timeout
     while True:
         value = condition()
@@ -53,8 +65,34 @@ def wait_until(condition, what, timeout=WAIT_S, interval=0.02):
         time.sleep(interval)
 
 
+def exit_text(status):
+    """An exit status as a person reads it: a number, or the signal that ended the process."""
+    if status is not None and status < 0:
+        try:
+            return f"killed by {signal.Signals(-status).name}"
+        except ValueError:
+            return f"killed by signal {-status}"
+    return f"status {status}"
+
+
 class GameEnded(AssertionError):
-    """The game ended while its window was being read."""
+    """The game ended while something was waiting on it or reading its window."""
+
+
+class XvfbFailed(AssertionError):
+    """The X server did not start, or did not say which display it took."""
+
+
+# The game's failure messages are its own, in French, and exact; what SDL adds after one of them is
+# SDL's wording, which an SDL release may change: one line of some text that is not a message.
+SDL_TEXT = r"(?:(?!Erreur )[^\n])+"
+
+
+def messages_pattern(messages):
+    """A pattern for an error stream of exactly these messages, in order, each with SDL's text after
+    it: messages are (text, line_end) pairs, line_end being whether a line end follows SDL's text."""
+    return re.compile("".join(re.escape(text) + SDL_TEXT + ("\n" if line_end else "")
+                              for text, line_end in messages) + r"\Z")
 
 
 class Shot:
@@ -104,69 +142,95 @@ class Shot:
                     n += 1
         return n
 
+    def count_colour(self, rgb, rect=(0, 0, WIDTH, HEIGHT)):
+        """How many pixels of rect (x0, y0, x1, y1) are exactly the colour rgb."""
+        x0, y0, x1, y1 = rect
+        # The padding byte of every pixel is 0 and ends the pattern, so a match is always one whole pixel.
+        pattern = bytes((rgb[2], rgb[1], rgb[0], 0))
+        return sum(self.row(y, x0, x1).count(pattern) for y in range(y0, y1))
+
     def is_black(self):
         return self.data.count(0) == len(self.data)
 
     def save_png(self, path):
-        raw = bytearray()
-        for y in range(HEIGHT):
-            raw.append(0)
-            line = self.row(y)
-            rgb = bytearray(WIDTH * 3)
-            rgb[0::3] = line[2::4]
-            rgb[1::3] = line[1::4]
-            rgb[2::3] = line[0::4]
-            raw += rgb
-
-        def chunk(kind, body):
-            return (struct.pack(">I", len(body)) + kind + body
-                    + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
-
-        with open(path, "wb") as out:
-            out.write(b"\x89PNG\r\n\x1a\n")
-            out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", WIDTH, HEIGHT, 8, 2, 0, 0, 0)))
-            out.write(chunk(b"IDAT", zlib.compress(bytes(raw), 9)))
-            out.write(chunk(b"IEND", b""))
+        """Writes the picture as an RGB PNG file."""
+        Image.frombuffer("RGB", (WIDTH, HEIGHT), self.data, "raw", "BGRX", 0, 1).save(path, compress_level=9)
 
 
 class Xvfb:
-    """An X server of the run's own, on a display number it picks itself; ended by its PID."""
+    """An X server of the run's own, on a display number it picks itself; ended by its PID.
+
+    program is the Xvfb to start (default: CAR_GAME_XVFB, else Xvfb on PATH); timeout bounds the wait
+    for it to report its display. Its name (":N") is in name once the with-block is entered.
+    """
+
+    def __init__(self, program=None, timeout=WAIT_S):
+        self.program = program or os.environ.get("CAR_GAME_XVFB") or "Xvfb"
+        self.timeout = timeout
+        self.proc = None
+        self.name = None
 
     def __enter__(self):
+        self._log = tempfile.TemporaryFile()
         read_end, write_end = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
         try:
-            number = b""
-            deadline = time.monotonic() + WAIT_S
-            while not number.endswith(b"\n"):
-                left = deadline - time.monotonic()
-                ready, _, _ = select.select([read_end], [], [], max(left, 0))
-                if not ready:
-                    raise AssertionError("Xvfb did not report its display")
-                part = os.read(read_end, 16)
-                if not part:
-                    raise AssertionError("Xvfb ended before reporting its display")
-                number += part
+            self.proc = subprocess.Popen(
+                [self.program, "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                 "-nolisten", "tcp", "-noreset"],
+                pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self._log, stderr=self._log)
+        except OSError as e:
+            os.close(read_end)
+            self._log.close()
+            raise XvfbFailed(f"could not start {self.program}: {e}") from None
+        finally:
+            os.close(write_end)
+        try:
+            self.name = ":" + self._read_display(read_end)
         except BaseException:
             self._stop()
             raise
         finally:
             os.close(read_end)
-        self.name = ":" + number.decode().strip()
         return self
 
+    def _read_display(self, read_end):
+        number = b""
+        deadline = time.monotonic() + self.timeout
+        while not number.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            ready, _, _ = select.select([read_end], [], [], max(left, 0))
+            if not ready:
+                raise XvfbFailed(f"{self.program} reported no display within {self.timeout:.0f} s"
+                                 f"{self._log_text()}")
+            part = os.read(read_end, 16)
+            if not part:
+                # The write end closes when the server ends: it died before it had a display.
+                try:
+                    status = self.proc.wait(timeout=self.timeout)
+                except subprocess.TimeoutExpired:
+                    status = None
+                raise XvfbFailed(f"{self.program} ended ({exit_text(status)}) before reporting a display"
+                                 f"{self._log_text()}")
+            number += part
+        text = number.decode(errors="replace").strip()
+        if not text.isdigit():
+            raise XvfbFailed(f"{self.program} reported the display {text!r}, not a number")
+        return text
+
+    def _log_text(self):
+        self._log.seek(0)
+        text = self._log.read().decode(errors="replace").strip()
+        return f"; it said:\n{text}" if text else "; it said nothing"
+
     def _stop(self):
-        if self.proc.poll() is None:
+        if self.proc is not None and self.proc.poll() is None:
             self.proc.terminate()
             try:
                 self.proc.wait(timeout=10)
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
+        self._log.close()
 
     def __exit__(self, *exc):
         self._stop()
@@ -225,10 +289,23 @@ class Game:
         self.stop()
         return False
 
-    def _find_window(self):
+    def ended(self, what):
+        """Fails at once with GameEnded, its exit status and its error stream, if the game has ended
+        while waiting for what."""
         if self.proc.poll() is not None:
-            raise GameEnded(f"the game ended with status {self.proc.returncode} before its window "
-                                 f"could be found:\n{self.stderr_text()}")
+            raise GameEnded(f"the game ended ({exit_text(self.proc.returncode)}) while waiting for {what}; "
+                            f"its error stream:\n{self.stderr_text()}")
+
+    def wait_for(self, condition, what, timeout=None):
+        """Polls condition() until it returns something true and returns that; fails after timeout
+        (default: the game's), and at once if the game has ended."""
+        def poll():
+            self.ended(what)
+            return condition()
+        return wait_until(poll, what, self.timeout if timeout is None else timeout)
+
+    def _find_window(self):
+        self.ended("its window")
         pid_atom = self.display.intern_atom("_NET_WM_PID")
         for child in self.root.query_tree().children:
             try:
@@ -256,7 +333,7 @@ class Game:
 
     def find_window(self):
         """Looks up the game's shown window by its PID and gives it the keyboard focus."""
-        self.window, self.origin = wait_until(self._find_window, "the game's window to appear", self.timeout)
+        self.window, self.origin = self.wait_for(self._find_window, "the game's window to appear")
         return self.window
 
     def shot(self):
@@ -264,8 +341,7 @@ class Game:
             image = self.window.get_image(0, 0, WIDTH, HEIGHT, X.ZPixmap, 0xFFFFFFFF)
         except XError:
             # The window is gone: the game has ended, or SDL replaced it with a new one.
-            if self.proc.poll() is not None:
-                raise GameEnded(f"the game ended with status {self.proc.returncode}")
+            self.ended("a picture of its window")
             self.find_window()
             image = self.window.get_image(0, 0, WIDTH, HEIGHT, X.ZPixmap, 0xFFFFFFFF)
         data = bytearray(image.data)
@@ -312,12 +388,9 @@ class Game:
     def wait_shot(self, condition, what, timeout=None):
         """Takes pictures until condition(shot) holds and returns that picture."""
         def take():
-            if not self.alive():
-                raise AssertionError(f"the game ended (status {self.proc.returncode}) while waiting for "
-                                     f"{what}:\n{self.stderr_text()}")
             s = self.shot()
             return s if condition(s) else None
-        return wait_until(take, what, self.timeout if timeout is None else timeout)
+        return self.wait_for(take, what, timeout)
 
     def wait_still(self, what, frames_apart=0.3, timeout=None):
         """Waits for a drawn (not black) picture that is the same again some frames later."""
@@ -328,14 +401,16 @@ class Game:
             time.sleep(frames_apart)
             second = self.shot()
             return first if second.data == first.data else None
-        return wait_until(take, what, self.timeout if timeout is None else timeout)
+        return self.wait_for(take, what, timeout)
 
     def wait_exit(self, timeout=None):
+        """Waits for the game to end and returns its exit status; fails after timeout."""
         timeout = self.timeout if timeout is None else timeout
         try:
             return self.proc.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
-            raise AssertionError(f"the game did not end within {timeout:.0f} s:\n{self.stderr_text()}") from None
+            raise AssertionError(f"the game did not end within {timeout:.0f} s; its error stream:\n"
+                                 f"{self.stderr_text()}") from None
 
     def output(self):
         with open(self.out_path, "rb") as out, open(self.err_path, "rb") as err:
@@ -355,7 +430,6 @@ class Game:
 
 
 # The start second and the roadblocks it decides.
-FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 BASE_SECOND = 1767268800  # 2026-01-01 12:00:00 UTC
 ROADBLOCK_HALF_W = 105
 ROADBLOCK_HALF_H = 54
@@ -381,18 +455,32 @@ def in_lane(block, car_x=CAR_X):
     return abs(block[0] - car_x) < ROADBLOCK_HALF_W + CAR_HALF_W
 
 
+# How far pick_second looks: a day of start seconds (the tests' layouts turn up within a few thousand).
+PICK_SECONDS = 86400
+
+
 def pick_second(condition):
     """The first second from BASE_SECOND on whose layout, and the next second's, satisfy condition."""
-    second = BASE_SECOND
-    while not (condition(layout(second)) and condition(layout(second + 1))):
-        second += 1
-    return second
+    for second in range(BASE_SECOND, BASE_SECOND + PICK_SECONDS):
+        if condition(layout(second)) and condition(layout(second + 1)):
+            return second
+    raise AssertionError(f"no start second of the {PICK_SECONDS} from {BASE_SECOND} on gives the layout asked for")
+
+
+def faketime_library():
+    """libfaketime: CAR_GAME_FAKETIME_LIB when that is set, else Debian's copy."""
+    path = os.environ.get("CAR_GAME_FAKETIME_LIB")
+    found = [path] if path else glob.glob("/usr/lib/*/faketime/libfaketime.so.1")
+    # A preload that is not there only draws a warning from the loader, and the run would go on
+    # with the real clock: fail here instead.
+    check(found and os.path.isfile(found[0]), f"libfaketime is not installed (looked for {path or found})")
+    return found[0]
 
 
 def faketime_env(second):
     """Starts the program's clock at that second; it runs on at the normal rate from there."""
     stamp = time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(second))
-    return {"LD_PRELOAD": FAKETIME_LIB, "FAKETIME": "@" + stamp, "TZ": "UTC"}
+    return {"LD_PRELOAD": faketime_library(), "FAKETIME": "@" + stamp, "TZ": "UTC"}
 
 
 # Roadblocks on screen: the red of their striped bar (the kerbs are red too, so the columns of the
@@ -479,3 +567,30 @@ def rows_matching_shifted(before, after, shift, x0=ROAD_X0, x1=ROAD_X1, skip_row
 def enemy_pixels(shot):
     """Pixels of the police blue of the enemy cars (nothing else on the road is blue)."""
     return shot.count(lambda r, g, b: b > 60 and b > r + 45 and b > g + 30, step=2)
+
+
+def xvfb_run(command):
+    """Runs command with DISPLAY set to an Xvfb of its own and returns its exit status (128 + N for
+    a command ended by signal N, as a shell gives it)."""
+    with Xvfb() as xvfb:
+        try:
+            status = subprocess.call(command, env=dict(os.environ, DISPLAY=xvfb.name))
+        except OSError as e:
+            print(f"gamedrive.py xvfb-run: cannot run {command[0]}: {e}", file=sys.stderr)
+            return 127
+    return 128 - status if status < 0 else status
+
+
+def main(argv):
+    if len(argv) < 3 or argv[:2] != ["xvfb-run", "--"]:
+        print("usage: gamedrive.py xvfb-run -- COMMAND [ARG...]", file=sys.stderr)
+        return 2
+    try:
+        return xvfb_run(argv[2:])
+    except XvfbFailed as e:
+        print(f"gamedrive.py xvfb-run: {e}", file=sys.stderr)
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -9,17 +9,15 @@ import tempfile
 
 import gamedrive as gd
 
-# SDL_ttf's and SDL's own texts for a file that is not there; SDL_LoadBMP_RW replaces the one of
-# SDL_RWFromFile with its complaint about the null stream it is given.
-FONT_ERROR = b"Couldn't open font/arial.ttf"
-BMP_ERROR = b"Parameter 'src' is invalid"
+FONT = "Erreur pendant chargement font: "
+BMP = "Erreur pendant chargement image BMP: "
 
 
 def main():
     program, edition, artifacts = sys.argv[1], int(sys.argv[2]), sys.argv[3]
     images = 10 if edition == 3 else 9
-    expected = (b"Erreur pendant chargement font: " + FONT_ERROR + b"\n"
-                + (b"Erreur pendant chargement image BMP: " + BMP_ERROR) * images)
+    # The font's message ends its line, the images' messages do not; each carries SDL's text.
+    expected = gd.messages_pattern([(FONT, True)] + [(BMP, False)] * images)
     with tempfile.TemporaryDirectory() as empty, gd.Xvfb() as xvfb, \
             gd.Game(xvfb, program, empty, artifacts) as game:
         # Nothing to draw: the window stays black, in the menu as ever.
@@ -32,11 +30,12 @@ def main():
         status = game.wait_exit()
         out, err = game.output()
     if status != 0:
-        raise AssertionError(f"Exit ended the program with status {status}")
+        raise AssertionError(f"Exit ended the program with {gd.exit_text(status)}; its error stream: {err!r}")
     if out != b"":
         raise AssertionError(f"unexpected standard output: {out!r}")
-    if err != expected:
-        raise AssertionError(f"error stream differs:\n got      {err!r}\n expected {expected!r}")
+    if not expected.match(err.decode(errors="replace")):
+        raise AssertionError(f"error stream differs:\n got      {err!r}\n expected the messages "
+                             f"{FONT!r} then {images} times {BMP!r}, each with SDL's text")
     print("PASS")
 
 

@@ -70,18 +70,19 @@ def session(game, edition, shots):
     gd.check(game.alive(), "the close request ended the program in play")
 
     # Drive until a roadblock beside the lane is well in view, then pause.
-    game.wait_shot(lambda s: any(60 < top < 260 for top, _, _ in gd.roadblock_bands(s, y1=430)),
-                   "a roadblock to come into view")
+    last_play = [game.wait_shot(lambda s: any(60 < top < 260 for top, _, _ in gd.roadblock_bands(s, y1=430)),
+                                "a roadblock to come into view")]
     game.key("Escape")
-    last_play = None
-    while True:
+
+    def back_in_menu():
         s = game.shot()
         if s.data == menu.data:
-            break
+            return True
         gd.check(s.diff(menu) > 200000, "a picture that is neither the menu nor the game")
-        last_play = s
-        gd.check(game.alive(), "the program ended after Escape")
-    before = shots["before_escape"] = last_play
+        last_play[0] = s
+        return False
+    game.wait_for(back_in_menu, "the menu after Escape")
+    before = shots["before_escape"] = last_play[0]
     bands_before = gd.roadblock_bands(before, y1=430)
     for _ in range(10):
         gd.check(game.shot().data == menu.data, "the paused menu changed by itself")
@@ -112,7 +113,8 @@ def session(game, edition, shots):
     game.wait_shot(lambda s: s.data == menu.data, "the menu after the second Escape")
     game.click_at(gd.EXIT)
     status = game.wait_exit()
-    gd.check(status == 0, f"Exit ended the program with status {status}")
+    gd.check(status == 0, f"Exit ended the program with {gd.exit_text(status)}; its error stream:\n"
+                          f"{game.stderr_text()}")
     out, err = game.output()
     gd.check(out == b"" and err == b"", f"unexpected output: {out!r} {err!r}")
 

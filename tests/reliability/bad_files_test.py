@@ -4,7 +4,6 @@ runs, can be played, and leaves through Exit with status 0.
 usage: bad_files_test.py PROGRAM RUN_DIR EDITION CASE [CASE...]   (CASE "all" runs every case)
 """
 import os
-import re
 import shutil
 import struct
 import sys
@@ -118,12 +117,7 @@ def expected_messages(broken, edition):
 
 def pattern_of(messages):
     """Each message with SDL's error text; the image messages have no line end, the font's has one."""
-    text_without_message = r"(?:(?!Erreur ).)*?"
-    parts = []
-    for m in messages:
-        tail = r"\n" if m == FONT else ""
-        parts.append(re.escape(m) + text_without_message + tail)
-    return re.compile("^" + "".join(parts) + "$", re.S)
+    return xrun.messages_pattern([(m, m == FONT) for m in messages])
 
 
 def run_case(program, run_dir, edition, case, xvfb, timeout):

@@ -2,7 +2,7 @@
 New Game, driving, shots, a close request, Escape, New Game again, Exit. Passes when the program ends
 through Exit with status 0 and memcheck finds no invalid access and nothing definitely lost.
 
-usage: valgrind_session.py PROGRAM RUN_DIR [SUPPRESSIONS]
+usage: valgrind_session.py PROGRAM RUN_DIR [SUPPRESSIONS]   (valgrind: CAR_GAME_VALGRIND, else on PATH)
 SDL is asked for its software renderer without OpenGL underneath (SDL_RENDER_DRIVER=software,
 SDL_FRAMEBUFFER_ACCELERATION=0), so that the run measures the game and SDL rather than Mesa's JIT.
 """
@@ -20,7 +20,7 @@ def main():
         raise SystemExit(__doc__)
     program, run_dir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     log = tempfile.NamedTemporaryFile(prefix="memcheck-", suffix=".log", delete=False).name
-    valgrind = ["valgrind", "--tool=memcheck", "--leak-check=full", "--show-leak-kinds=definite",
+    valgrind = [os.environ.get("CAR_GAME_VALGRIND") or "valgrind", "--tool=memcheck", "--leak-check=full", "--show-leak-kinds=definite",
                 "--errors-for-leak-kinds=definite", "--track-origins=no", "--num-callers=30",
                 "--error-exitcode=99", f"--log-file={log}"]
     if len(sys.argv) == 4:

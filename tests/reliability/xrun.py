@@ -9,7 +9,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
-from gamedrive import EXIT, NEW_GAME, Game, Xvfb  # noqa: E402,F401  (Game and Xvfb: for the scripts)
+from gamedrive import EXIT, NEW_GAME, Game, Xvfb, messages_pattern  # noqa: E402,F401  (for the scripts)
 
 # A private runtime directory for the programs, removed when the driver ends.
 XDG_RUNTIME = tempfile.TemporaryDirectory(prefix="xdg-")
