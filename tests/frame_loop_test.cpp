@@ -61,6 +61,10 @@ protected:
         ASSERT_EQ(started, 0) << err;
         ASSERT_EQ(err.rfind("Erreur pendant chargement font: ", 0), 0u) << err;
         ASSERT_EQ(err.find("Erreur", 1), std::string::npos) << "only the font is missing: " << err;
+        if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "dummy") != 0) {
+            GTEST_SKIP() << "the presented pictures are the frames SDL's dummy video driver saves, not "
+                         << SDL_GetCurrentVideoDriver() << "'s";
+        }
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
