@@ -1,4 +1,5 @@
-// The world: its sprites and their set-up, one frame of the loop, the frame step, the scroll, the enemy chase and the bullets.
+// The world: its sprites and their set-up, one frame of the loop, the frame step, the scroll, the
+// enemy chase and the bullets.
 #include "data.h"
 
 #include <cstdlib>

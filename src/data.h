@@ -1,5 +1,6 @@
 // The records that hold the whole state of a game, and the world's own operations:
-// set-up and release, one frame of the loop, the frame step, the scroll, the enemy chase and the bullets' flight.
+// set-up and release, one frame of the loop, the frame step, the scroll, the enemy chase and the
+// bullets' flight.
 #pragma once
 
 #if !defined(EDITION) || (EDITION != 3 && EDITION != 2)
