@@ -2,9 +2,10 @@
 // machine's load, what the road shows) touches them alike:
 //   reference: only the SDL calls a play frame must make (clear, a copy of each road tile, roadblock,
 //              the main car and the finish line that are on the window, the timer text rendered,
-//              uploaded, copied and destroyed, present) and the frame's 5 ms sleep;
-//   play:      the game's own frame, refresh_graphics, update_data, handle_events, the sleep;
+//              uploaded, copied and destroyed, present) and the race's 5 ms sleep;
+//   play:      the game's own frame as main runs it, run_frame, and the sleep it asks for;
 //   play_100k: the same with 100,000 bullets behind the car, as a long game leaves them.
+// It also says whether a play frame lasts at least the race's sleep and not several times it.
 // Usage: pace [frames per loop, default 2000]
 #include <algorithm>
 #include <cstdio>
@@ -12,12 +13,15 @@
 #include <numeric>
 #include <vector>
 
-#include "events.h"
-#include "graphics.h"
+#include "data.h"
 #include "logic.h"
 #include "long_game.h"
 
 constexpr int BLOCK_FRAMES = 50;
+// The race sleeps 5 ms after every frame, whatever the game's own constant says.
+constexpr Uint32 RACE_SLEEP_MS = 5;
+// A play frame whose median period is this many sleeps or more is sleeping several times too long.
+constexpr double MOST_SLEEPS_PER_FRAME = 3.0;
 
 typedef struct {
     SDL_Texture* texture;
@@ -74,13 +78,10 @@ static void reference_frame(SDL_Renderer* renderer, TTF_Font* font, const std::v
     SDL_RenderPresent(renderer);
 }
 
-// Milliseconds a frame took, the sleep included (period) and without it (work), and of the game's
-// frame the parts taken by the screen (draw) and by the world step (step).
+// Milliseconds a frame took, the sleep included (period) and without it (work).
 typedef struct {
     std::vector<double> period;
     std::vector<double> work;
-    std::vector<double> draw;
-    std::vector<double> step;
 } samples_t;
 
 static double ms_since(Uint64 start)
@@ -94,18 +95,14 @@ static void run_block(game_t* game, world_t* world, const std::vector<copy_t>* r
     SDL_Event event;
     for (int i = 0; i < BLOCK_FRAMES; ++i) {
         const Uint64 start = SDL_GetPerformanceCounter();
+        Uint32 sleep = RACE_SLEEP_MS;
         if (reference != nullptr) {
             reference_frame(game->renderer, game->textures.font, *reference);
         } else {
-            refresh_graphics(game->renderer, world, &game->textures);
-            out->draw.push_back(ms_since(start));
-            const Uint64 step_start = SDL_GetPerformanceCounter();
-            update_data(world, &game->textures, game->renderer);
-            out->step.push_back(ms_since(step_start));
-            handle_events(&event, game->renderer, world, &game->textures);
+            sleep = run_frame(&event, game->renderer, world, &game->textures);
         }
         out->work.push_back(ms_since(start));
-        SDL_Delay(FRAME_DELAY_MS);
+        SDL_Delay(sleep);
         out->period.push_back(ms_since(start));
     }
 }
@@ -185,28 +182,29 @@ int main(int argc, char** argv)
     const char* renderer = renderer_name(game.renderer);
     std::printf("pace of the race in play: video driver %s, renderer %s, %zu frames per loop in blocks of %d\n",
                 driver, renderer, ref.period.size(), BLOCK_FRAMES);
-    std::printf("%-10s %14s %12s %14s %12s %12s %12s\n", "loop", "period median", "period mean", "work median",
-                "work mean", "draw median", "step median");
+    std::printf("%-10s %14s %12s %14s %12s\n", "loop", "period median", "period mean", "work median", "work mean");
     const struct {
         const char* name;
         const samples_t* s;
     } rows[] = {{"reference", &ref}, {"play", &play}, {"play_100k", &play_100k}};
     for (const auto& row : rows) {
-        std::printf("%-10s %11.3f ms %9.3f ms %11.3f ms %9.3f ms", row.name, median(row.s->period),
+        std::printf("%-10s %11.3f ms %9.3f ms %11.3f ms %9.3f ms\n", row.name, median(row.s->period),
                     mean(row.s->period), median(row.s->work), mean(row.s->work));
-        if (!row.s->draw.empty()) {
-            std::printf(" %9.3f ms %9.3f ms", median(row.s->draw), median(row.s->step));
-        }
-        std::printf("\n");
     }
     const double play_over_ref = median(play.period) / median(ref.period);
     const double crowded_over_play = median(play_100k.period) / median(play.period);
     std::printf("play / reference    = %.3f (target <= 1.05)\n", play_over_ref);
     std::printf("play_100k / play    = %.3f (target <= 1.10)\n", crowded_over_play);
+    const double shortest = *std::min_element(play.period.begin(), play.period.end());
+    const bool paced = shortest >= RACE_SLEEP_MS && median(play.period) < MOST_SLEEPS_PER_FRAME * RACE_SLEEP_MS;
+    std::printf("play frame period: shortest %.3f ms, median %.3f ms (target: at least the %u ms sleep, "
+                "under %.0f times it): %s\n",
+                shortest, median(play.period), RACE_SLEEP_MS, MOST_SLEEPS_PER_FRAME, paced ? "met" : "MISSED");
     // One line for scripts/bench.sh to gather.
     std::printf("PACE %s %s %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", driver, renderer, median(ref.period),
                 median(play.period), median(play_100k.period), median(ref.work), median(play.work),
                 median(play_100k.work), play_over_ref, crowded_over_play);
+    std::printf("SLEEP %u %.3f %.3f %s\n", RACE_SLEEP_MS, shortest, median(play.period), paced ? "met" : "MISSED");
 
     release_bullets(&crowded);
     clean_data(&crowded);

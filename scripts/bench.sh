@@ -72,15 +72,18 @@ for label, f in (("dummy driver", "pace_dummy.txt"), ("Xvfb, software, no frameb
                  ("Xvfb, SDL's default", "pace_xvfb_default.txt")):
     line = next(l for l in (res / f).read_text().splitlines() if l.startswith("PACE "))
     _, driver, renderer, ref, play, crowded, ref_w, play_w, crowded_w, r1, r2 = line.split()
-    rows.append((label, float(r1), float(r2)))
+    sleep_line = next(l for l in (res / f).read_text().splitlines() if l.startswith("SLEEP "))
+    _, sleep, shortest, period, paced = sleep_line.split()
+    rows.append((label, float(r1), float(r2), (sleep, shortest, period, paced)))
     print(f"| {label} | {renderer} | {ref} ms | {play} ms | {crowded} ms | {r1} | {r2} |")
 
 print("\nTargets:")
 def verdict(ok):
     return "met" if ok else "MISSED"
-for label, r1, r2 in rows:
+for label, r1, r2, (sleep, shortest, period, paced) in rows:
     print(f"  {label}: play <= 1.05 x reference: {r1:.3f} {verdict(r1 <= 1.05)}; "
-          f"100,000 bullets <= 1.1 x none: {r2:.3f} {verdict(r2 <= 1.10)}")
+          f"100,000 bullets <= 1.1 x none: {r2:.3f} {verdict(r2 <= 1.10)}; "
+          f"play frame at least the {sleep} ms sleep and under 3 x it: shortest {shortest} ms, median {period} ms {paced}")
 for ed, t in (("3", ed3), ("2", ed2)):
     v = t["update_data/bullets:10000"]
     print(f"  edition {ed}: update_data with 10,000 bullets < 100 µs: {v:.1f} µs {verdict(v < 100)}")

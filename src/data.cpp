@@ -1,4 +1,5 @@
-// The world: its sprites and their set-up, the frame step, the scroll, the enemy chase and the bullets.
+// The world: its sprites and their set-up, one frame of the loop, the frame step, the scroll, the
+// enemy chase and the bullets.
 #include "data.h"
 
 #include <cstdlib>
@@ -6,6 +7,7 @@
 
 #include "colision.h"
 #include "constants.h"
+#include "events.h"
 #include "fonctions_SDL.h"
 #include "graphics.h"
 #include "liste.h"
@@ -123,6 +125,22 @@ void update_menu(world_t* world, resources_t* textures, SDL_Renderer* renderer)
 int is_game_over(world_t* world)
 {
     return world->gameover;
+}
+
+// A flag changed in a frame acts from the next one: the rest of the frame still runs.
+unsigned run_frame(SDL_Event* event, SDL_Renderer* renderer, world_t* world, resources_t* textures)
+{
+    if (!world->stop_menu) {
+        handle_events(event, renderer, world, textures);
+        update_menu(world, textures, renderer);
+        refresh_menu(renderer, world, textures);
+    } else {
+        // The picture shows the world before this frame's step; input acts on the next step.
+        refresh_graphics(renderer, world, textures);
+        update_data(world, textures, renderer);
+        handle_events(event, renderer, world, textures);
+    }
+    return FRAME_DELAY_MS;
 }
 
 void update_data(world_t* world, resources_t* textures, SDL_Renderer* renderer)

@@ -1,5 +1,6 @@
 // The records that hold the whole state of a game, and the world's own operations:
-// set-up and release, the frame step, the scroll, the enemy chase and the bullets' flight.
+// set-up and release, one frame of the loop, the frame step, the scroll, the enemy chase and the
+// bullets' flight.
 #pragma once
 
 #if !defined(EDITION) || (EDITION != 3 && EDITION != 2)
@@ -9,6 +10,7 @@
 // The simulation only passes these on, so it needs no SDL video to run.
 struct SDL_Renderer;
 struct SDL_Window;
+union SDL_Event;
 struct resources_s;
 typedef struct resources_s resources_t;
 
@@ -95,6 +97,9 @@ void clean_data(world_t* world);
 void update_menu(world_t* world, resources_t* textures, SDL_Renderer* renderer);
 // Non-zero once the game has ended.
 int is_game_over(world_t* world);
+// One frame of the loop in the state in force (menu: events, menu update, menu screen; play: game
+// screen, world step, events); returns the milliseconds main sleeps before the next frame.
+unsigned run_frame(SDL_Event* event, SDL_Renderer* renderer, world_t* world, resources_t* textures);
 
 // Advances play by one frame: chase, bullets, scroll, finish line, roadblocks, death timer.
 void update_data(world_t* world, resources_t* textures, SDL_Renderer* renderer);

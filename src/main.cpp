@@ -5,7 +5,6 @@
 
 #include "constants.h"
 #include "data.h"
-#include "events.h"
 #include "fonctions_SDL.h"
 #include "graphics.h"
 
@@ -28,19 +27,8 @@ int main()
         return EXIT_FAILURE;
     }
 
-    // A flag changed in an iteration acts from the next one: the rest of the iteration still runs.
     while (is_game_over(&world) == 0) {
-        if (!world.stop_menu) {
-            handle_events(&event, renderer, &world, &textures);
-            update_menu(&world, &textures, renderer);
-            refresh_menu(renderer, &world, &textures);
-        } else {
-            // The picture shows the world before this frame's step; input acts on the next step.
-            refresh_graphics(renderer, &world, &textures);
-            update_data(&world, &textures, renderer);
-            handle_events(&event, renderer, &world, &textures);
-        }
-        SDL_Delay(FRAME_DELAY_MS);
+        SDL_Delay(run_frame(&event, renderer, &world, &textures));
     }
 
     clean(fenetre, renderer, &textures, &world);
