@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fonctions_SDL.h"
+#include "param_names.h"
 #include "sdl_fixture.h"
 
 namespace {
@@ -302,9 +303,15 @@ struct scoped_env {
 // Without any display SDL would fall back to drawing off screen, unseen: that counts as no display,
 // unless SDL_VIDEODRIVER names the off-screen driver (in any case, in a list, as SDL reads it).
 struct OffscreenCase {
+    const char* name;
     const char* videodriver;
     bool starts;
 };
+
+void PrintTo(const OffscreenCase& p, std::ostream* os)
+{
+    *os << "SDL_VIDEODRIVER " << (p.videodriver == nullptr ? "unset" : "\"" + std::string(p.videodriver) + "\"");
+}
 
 class HelpersNoDisplay : public testing::TestWithParam<OffscreenCase> {};
 
@@ -346,9 +353,11 @@ TEST_P(HelpersNoDisplay, OffscreenCountsAsNoDisplayUnlessAskedFor)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, HelpersNoDisplay,
-                         testing::Values(OffscreenCase{nullptr, false}, OffscreenCase{"", false},
-                                         OffscreenCase{"x11,wayland,offscreen", true}, OffscreenCase{"offscreen", true},
-                                         OffscreenCase{"OFFSCREEN", true}));
+                         testing::Values(OffscreenCase{"Unset", nullptr, false}, OffscreenCase{"Empty", "", false},
+                                         OffscreenCase{"ListEndingInOffscreen", "x11,wayland,offscreen", true},
+                                         OffscreenCase{"Offscreen", "offscreen", true},
+                                         OffscreenCase{"OffscreenInCapitals", "OFFSCREEN", true}),
+                         named_case());
 
 #if !defined(__SANITIZE_ADDRESS__)
 // The font engine cannot start without memory. In a child process: what the helper prints on the
