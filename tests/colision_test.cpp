@@ -50,8 +50,8 @@ TEST(RoadblockPushBack, StopsTheCarWhereItWasBeforeTheFramesStep)
         {"edges touching after a step facing right", 10, 6, 1, {{553, 487}}, 1, false, {-6, 0}, 6, 1},
         {"overlapping with no life left", 0, 6, 0, {{420, 400}}, 1, false, {0, 0}, 0, 0},
         {"overlapping with life below 0", -1, 6, 0, {{420, 400}}, 1, false, {0, 0}, 0, 0},
-        // The second and third overlap too, but find the speed at 0 already.
-        {"three at once: the first pushes back", 10, 6, 0, {{420, 380}, {400, 390}, {440, 385}}, 1, false, {0, 0}, 0, 0},
+        // Only the first pushes back: the second and third overlap too, but find the speed at 0 already.
+        {"three at once", 10, 6, 0, {{420, 380}, {400, 390}, {440, 385}}, 1, false, {0, 0}, 0, 0},
         // Moved sideways into it, the car makes no headway however often Up is pressed.
         {"standing beside one, Up every frame", 10, 0, 0, {{500, 470}}, 30, true, {0, 0}, 0, 0},
     };

@@ -457,8 +457,8 @@ int main(int argc, char** argv)
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("soak: %s (seed %u) after %.1f s: %ld worlds (%ld Exit, %ld finish line, %ld death timer, %ld replaced after a death, "
-                "%ld restarts), "
+    std::printf("soak: %s (seed %u) after %.1f s: %ld worlds (%ld Exit, %ld finish line, %ld death timer, "
+                "%ld replaced after a death, %ld restarts), "
                 "%ld play frames, %ld frames drawn, %ld events, %ld shots, %ld lives lost\n",
                 ok ? "passed" : "FAILED", seed, seconds, stats.worlds, stats.exits, stats.finishes, stats.deaths,
                 stats.dead_replaced, stats.restarts, stats.play_frames, stats.draws, stats.events, stats.shots, stats.rams);
