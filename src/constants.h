@@ -61,8 +61,8 @@ constexpr int SHOT_DOWN_DY = 30;
 // Facing ahead it leaves this far above the centre.
 constexpr int SHOT_AHEAD_DY = 100;
 
-// Speed and lives given to the sprites that never move by themselves nor lose lives (the menu, the
-// road, the roadblocks, the finish line): nothing reads them.
+// Speed and lives given to the sprites that never move by themselves nor lose lives (the mouse sprite,
+// the menu, the road, the roadblocks, the finish line): nothing reads them.
 constexpr int SCENERY_SPEED = 1;
 constexpr int SCENERY_LIFE = 1;
 
