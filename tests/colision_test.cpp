@@ -188,6 +188,8 @@ TEST(Ram, CostsALifeWhileThereIsOneAndTheLastStartsTheDeathTimer)
         car->life = c.life;
         t.w.dead = c.dead;
         t.w.time_mort = 1234;
+        sprite_t car_after = *car;
+        car_after.life = c.life_after;
         sprite_t enemy = enemy_at(430, 497);
         const sprite_t enemy_before = enemy;
         const int second = draws(1, 2)[1];
@@ -208,8 +210,7 @@ TEST(Ram, CostsALifeWhileThereIsOneAndTheLastStartsTheDeathTimer)
         } else {
             EXPECT_TRUE(same_sprite(enemy, enemy_before));
         }
-        EXPECT_EQ(car->position, (position_t{420, 487}));
-        EXPECT_EQ(car->speed, 6);
+        EXPECT_TRUE(same_sprite(*car, car_after)) << "the main car loses a life at most";
     }
 }
 
