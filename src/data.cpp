@@ -45,23 +45,14 @@ int init_game(SDL_Window** window, SDL_Renderer** renderer, resources_t* texture
     return 0;
 }
 
-// The level: 100 road tiles 650 apart ending just below the window, 50 roadblocks dropped at
-// random on them, and in the race a finish line halfway up the road.
-constexpr int ROAD_TILES = 100;
-constexpr int ROAD_FIRST_Y = -63700;
-constexpr int ROADBLOCKS = 50;
-#if EDITION == 3
-constexpr int MAIN_CAR_SPEED = 6;
-#else
-constexpr int MAIN_CAR_SPEED = 10;
-constexpr int ENEMY_CARS = 5;
-#endif
-
+// The level: the road, the roadblocks dropped at random on it, in the race a finish line halfway up
+// the road, in edition 2 the enemy cars (the numbers are in constants.h).
 void init_data(world_t* world)
 {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     sprite_t s{};
-    world->mouse = init_sprite(s, 420, 325, 1, 1, 1, 1, Menu);
+    world->mouse =
+        init_sprite(s, MOUSE_START_X, MOUSE_START_Y, MOUSE_SIZE, MOUSE_SIZE, SCENERY_SPEED, SCENERY_LIFE, Menu);
     world->Enemy_car = l_vide();
     world->Barrage = l_vide();
     world->Road = l_vide();
@@ -70,28 +61,35 @@ void init_data(world_t* world)
     world->nb_bullets = 0;
     world->stop_menu = false;
     world->dead = 0;
-    world->Menu = init_sprite(s, 420, 325, WINDOW_WIDTH, WINDOW_HEIGHT, 1, 1, Menu);
-    world->new_game_menu = init_sprite(s, 150, 100, 200, 100, 1, 1, Menu);
-    world->settings_menu = init_sprite(s, 400, 100, 200, 100, 1, 1, Menu);
-    world->exit_menu = init_sprite(s, 650, 100, 200, 100, 1, 1, Menu);
-    init_sprite_ptr(&world->Main_car, 420, 487, 45, 100, MAIN_CAR_SPEED, MAIN_CAR_LIVES, Main_car);
+    world->Menu = init_sprite(s, MENU_X, MENU_Y, WINDOW_WIDTH, WINDOW_HEIGHT, SCENERY_SPEED, SCENERY_LIFE, Menu);
+    world->new_game_menu =
+        init_sprite(s, NEW_GAME_BUTTON_X, BUTTON_Y, BUTTON_WIDTH, BUTTON_HEIGHT, SCENERY_SPEED, SCENERY_LIFE, Menu);
+    world->settings_menu =
+        init_sprite(s, SETTINGS_BUTTON_X, BUTTON_Y, BUTTON_WIDTH, BUTTON_HEIGHT, SCENERY_SPEED, SCENERY_LIFE, Menu);
+    world->exit_menu =
+        init_sprite(s, EXIT_BUTTON_X, BUTTON_Y, BUTTON_WIDTH, BUTTON_HEIGHT, SCENERY_SPEED, SCENERY_LIFE, Menu);
+    init_sprite_ptr(&world->Main_car, MAIN_CAR_X, MAIN_CAR_Y, MAIN_CAR_WIDTH, MAIN_CAR_HEIGHT, MAIN_CAR_SPEED,
+                    MAIN_CAR_LIVES, Main_car);
 #if EDITION == 3
-    world->ligne_arivee = init_sprite(s, 0, -32500, 840, 247, 1, 1, Finish_line);
+    world->ligne_arivee = init_sprite(s, FINISH_LINE_X, FINISH_LINE_Y, FINISH_LINE_WIDTH, FINISH_LINE_HEIGHT,
+                                      SCENERY_SPEED, SCENERY_LIFE, Finish_line);
 #endif
     for (int i = 0; i < ROAD_TILES; ++i) {
-        s = init_sprite(s, 420, 650 * i + ROAD_FIRST_Y, 840, 650, 1, 1, Road);
+        s = init_sprite(s, ROAD_X, ROAD_TILE_HEIGHT * i + ROAD_FIRST_Y, ROAD_TILE_WIDTH, ROAD_TILE_HEIGHT,
+                        SCENERY_SPEED, SCENERY_LIFE, Road);
         world->Road = ajouter(world->Road, s);
     }
-#if EDITION == 2
     for (int i = 0; i < ENEMY_CARS; ++i) {
-        s = init_sprite(s, 20 * i, 1500, 45, 100, 7, 4, Enemy_car);
+        s = init_sprite(s, ENEMY_CAR_X_STEP * i, ENEMY_CAR_Y, ENEMY_CAR_WIDTH, ENEMY_CAR_HEIGHT, ENEMY_CAR_SPEED,
+                        ENEMY_CAR_LIVES, Enemy_car);
         world->Enemy_car = ajouter(world->Enemy_car, s);
     }
-#endif
     for (int i = 0; i < ROADBLOCKS; ++i) {
         const int r1 = std::rand();
         const int r2 = std::rand();
-        s = init_sprite(s, r1 % 730, -(r2 % 100) * 650 - 500, 210, 109, 1, 1, Barrage);
+        const int x = r1 % ROADBLOCK_X_SPAN;
+        const int y = -(r2 % ROADBLOCK_ROWS) * ROADBLOCK_ROW_STEP + ROADBLOCK_FIRST_Y;
+        s = init_sprite(s, x, y, ROADBLOCK_WIDTH, ROADBLOCK_HEIGHT, SCENERY_SPEED, SCENERY_LIFE, Barrage);
         world->Barrage = ajouter(world->Barrage, s);
     }
 }

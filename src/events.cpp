@@ -23,19 +23,20 @@ static void handle_menu_event(const SDL_Event* event, world_t* world)
 static void fire_bullet(world_t* world)
 {
     const sprite_t* car = &world->Main_car;
-    const int side_y = static_cast<int>(static_cast<double>(car->position.y) + 0.07 * static_cast<double>(car->h));
+    const int side_y =
+        static_cast<int>(static_cast<double>(car->position.y) + SHOT_SIDE_DROP * static_cast<double>(car->h));
     int x = car->position.x;
     int y = car->position.y;
     int direction = car->dir_texture;
     switch (car->dir_texture) {
     case 3: x = car->position.x - car->w; y = side_y; break;
     case 1: x = car->position.x + car->w; y = side_y; break;
-    case 2: x = car->position.x + 20; y = car->position.y + 30; break;
-    case 0: y = car->position.y - 100; break;
+    case 2: x = car->position.x + SHOT_DOWN_DX; y = car->position.y + SHOT_DOWN_DY; break;
+    case 0: y = car->position.y - SHOT_AHEAD_DY; break;
     default: return;
     }
     sprite_t shot{};
-    shot = init_sprite(shot, x, y, BULLET_SIZE, BULLET_SIZE, BULLET_SPEED, 1, Bullet);
+    shot = init_sprite(shot, x, y, BULLET_SIZE, BULLET_SIZE, BULLET_SPEED, BULLET_LIFE, Bullet);
     shot.direction = direction;
     world->nb_bullets += 1;
     world->bullet = ajouter(world->bullet, shot);

@@ -9,17 +9,6 @@
 #include "logic.h"
 #include "world_fixture.h"
 
-#if EDITION == 3
-constexpr int START_SPEED = 6;
-#else
-constexpr int START_SPEED = 10;
-#endif
-
-static sprite_t roadblock_at(int x, int y)
-{
-    return make_sprite(x, y, 210, 109, 1, 1, Barrage);
-}
-
 static void expect_fields(const sprite_t& s, int x, int y, int w, int h, int speed, int life, nature_t nat)
 {
     EXPECT_EQ(s.position.x, x);
@@ -77,7 +66,7 @@ TEST(WorldSetup, ListsFlagsAndFixedSprites)
     EXPECT_EQ(w.gameover, 0);
     EXPECT_EQ(w.nb_bullets, 0);
     EXPECT_EQ(w.dead, 0);
-    expect_fields(w.Main_car, 420, 487, 45, 100, START_SPEED, 10, Main_car);
+    expect_fields(w.Main_car, 420, 487, 45, 100, EDITION == 3 ? 6 : 10, 10, Main_car);
     expect_fields(w.mouse, 420, 325, 1, 1, 1, 1, Menu);
     expect_fields(w.Menu, 420, 325, 840, 650, 1, 1, Menu);
     expect_fields(w.new_game_menu, 150, 100, 200, 100, 1, 1, Menu);
@@ -244,10 +233,10 @@ TEST(Scroll, StandingCarStillTestsCloseEnemiesForRams)
     t.w.Main_car.speed = 0;
     sprite_t* touching = append(&t.w.Enemy_car, enemy_at(420, 480));
     sprite_t* wrecked = append(&t.w.Enemy_car, enemy_at(420, 490, 0));
-    const int push = draws(21, 1)[0] % 100 + 200;
+    draws(1, 0);  // standing, the push is 200 + 1804289383 mod 100 = 283
     tout_deplacer(&t.w, nullptr, nullptr);
     EXPECT_EQ(t.w.Main_car.life, 9) << "one ram only: the wrecked car is not tested";
-    EXPECT_EQ(touching->position, (position_t{420 + push, 480 - push}));
+    EXPECT_EQ(touching->position, (position_t{420 + 283, 480 - 283}));
     EXPECT_EQ(wrecked->position, (position_t{420, 490}));
 }
 
@@ -277,68 +266,8 @@ TEST(Scroll, RamTestUsesTheShiftedPositionAndIsStrict)
 
 // ---- The frame step ----
 
-TEST(FrameStep, CarRunningIntoARoadblockStopsWhereItWas)
-{
-    scrolled_world s;
-    world_t& w = s.t.w;
-    w.Main_car.speed = 6;
-    s.enemy->life = 0;
-    s.bullet->direction = 9;
-    // 380 + 54 ends above the car's top at 437; six pixels on it overlaps.
-    sprite_t* block = append(&w.Barrage, roadblock_at(420, 380));
-    const std::vector<position_t> enemies = positions(w.Enemy_car);
-    const std::vector<position_t> blocks = positions(w.Barrage);
-    const std::vector<position_t> roads = positions(w.Road);
-    const std::vector<position_t> bullets = positions(w.bullet);
-#if EDITION == 3
-    const position_t line = w.ligne_arivee.position;
-#endif
-    EXPECT_EQ(step_until(&w, 1, [](const world_t& x) { return x.Main_car.speed == 0; }), 1);
-    EXPECT_EQ(w.Main_car.direction, 0);
-    EXPECT_EQ(positions(w.Enemy_car), enemies);
-    EXPECT_EQ(positions(w.Barrage), blocks);
-    EXPECT_EQ(positions(w.Road), roads);
-    EXPECT_EQ(positions(w.bullet), bullets);
-#if EDITION == 3
-    EXPECT_EQ(w.ligne_arivee.position, line);
-#endif
-    EXPECT_EQ(block->position, (position_t{420, 380}));
-    EXPECT_EQ(w.gameover, 0);
-}
-
-TEST(FrameStep, OnlyTheFirstOverlappingRoadblockPushesBack)
-{
-    test_world t;
-    world_t& w = t.w;
-    w.Main_car.speed = 6;
-    sprite_t* road = append(&w.Road, make_sprite(420, -5000, 840, 650));
-    sprite_t* first = append(&w.Barrage, roadblock_at(420, 380));  // overlaps only after the scroll
-    sprite_t* second = append(&w.Barrage, roadblock_at(400, 390));  // overlaps before and after
-    sprite_t* third = append(&w.Barrage, roadblock_at(440, 385));
-    update_data(&w, nullptr, nullptr);
-    EXPECT_EQ(road->position, (position_t{420, -5000}));
-    EXPECT_EQ(first->position, (position_t{420, 380}));
-    EXPECT_EQ(second->position, (position_t{400, 390}));
-    EXPECT_EQ(third->position, (position_t{440, 385}));
-    EXPECT_EQ(w.Main_car.speed, 0);
-}
-
-TEST(FrameStep, CarBesideARoadblockMakesNoHeadway)
-{
-    test_world t;
-    world_t& w = t.w;
-    sprite_t* road = append(&w.Road, make_sprite(420, -5000, 840, 650));
-    sprite_t* block = append(&w.Barrage, roadblock_at(500, 470));
-    for (int frame = 0; frame < 30; ++frame) {
-        w.Main_car.speed += 1;  // the player keeps pressing Up
-        update_data(&w, nullptr, nullptr);
-        ASSERT_EQ(w.Main_car.speed, 0) << "frame " << frame;
-    }
-    EXPECT_EQ(road->position, (position_t{420, -5000}));
-    EXPECT_EQ(block->position, (position_t{500, 470}));
-}
-
-TEST(FrameStep, CarWithoutLivesStandsButBulletsFlyAndRoadblocksStillStopIt)
+// What a roadblock does to a car without lives is in RoadblockPushBack (colision_test.cpp).
+TEST(FrameStep, CarWithoutLivesStandsButBulletsFly)
 {
     test_world t;
     world_t& w = t.w;
@@ -347,17 +276,15 @@ TEST(FrameStep, CarWithoutLivesStandsButBulletsFlyAndRoadblocksStillStopIt)
     w.dead = 1;
     w.time_mort = static_cast<int>(std::time(nullptr));
     sprite_t* road = append(&w.Road, make_sprite(420, -5000, 840, 650));
-    sprite_t* block = append(&w.Barrage, roadblock_at(420, 400));
     sprite_t* chaser = append(&w.Enemy_car, enemy_at(100, 1000));
     chaser->direction = 1;
     sprite_t* bullet = append(&w.bullet, bullet_at(420, 300, 0));
     update_data(&w, nullptr, nullptr);
     EXPECT_EQ(road->position, (position_t{420, -5000}));
-    EXPECT_EQ(block->position, (position_t{420, 400}));
     EXPECT_EQ(chaser->position, (position_t{100, 1000}));
     EXPECT_EQ(bullet->position, (position_t{420, 250}));
-    EXPECT_EQ(w.Main_car.speed, 0);
-    EXPECT_EQ(w.Main_car.direction, 0);
+    EXPECT_EQ(w.Main_car.speed, 6);
+    EXPECT_EQ(w.gameover, 0);
 }
 
 TEST(FrameStep, ChaseComesBeforeTheBulletsHitTest)
@@ -523,11 +450,11 @@ TEST(Chase, RamFollowsEveryChaseStepEvenATurn)
     test_world t;
     t.w.Main_car.speed = 6;
     sprite_t* enemy = append(&t.w.Enemy_car, enemy_at(410, 497));
-    const int push = draws(31, 1)[0] % 600 + 200;
+    draws(1, 0);  // at speed 6 the push is 200 + 1804289383 mod 600 = 783
     move_enemy_car(&t.w, nullptr, nullptr);
     EXPECT_EQ(enemy->direction, 1);
     EXPECT_EQ(t.w.Main_car.life, 9);
-    EXPECT_EQ(enemy->position, (position_t{410 - push, 497 + push}));
+    EXPECT_EQ(enemy->position, (position_t{410 - 783, 497 + 783}));
 }
 
 TEST(Chase, RamTakingTheLastLifeHaltsTheRestOfTheChase)
@@ -549,57 +476,53 @@ TEST(Chase, RamTakingTheLastLifeHaltsTheRestOfTheChase)
 
 // ---- The wandering step ----
 
-TEST(Wander, KeepsItsCourseBelowTheDrawnLimit)
+// After srand(1) the first draw 1804289383 makes the limit 50 + 1804289383 mod 50 = 83, and a new
+// course takes the second, 846930886 mod 4 = 2 (down). Below 50 the course is always kept, from 99
+// on always redrawn, whatever the draw.
+TEST(Wander, KeepsItsCourseBelowTheDrawnLimitAndRedrawsItFromThere)
 {
-    const position_t steps[] = {{0, -5}, {5, 0}, {0, 5}, {-5, 0}};
-    for (unsigned seed = 1; seed <= 10; ++seed) {
-        for (int direction = 0; direction < 4; ++direction) {
-            const int count_max = 50 + draws(seed, 1)[0] % 50;
-            for (int count : {0, count_max - 1}) {
-                draws(seed, 0);
-                element e{make_sprite(100, 200, 10, 10, 5), nullptr};
-                e.val.direction = direction;
-                e.val.count = count;
-                move_sprite_randomly(&e, nullptr, nullptr);
-                EXPECT_EQ(e.val.position, (position_t{100 + steps[direction].x, 200 + steps[direction].y}));
-                EXPECT_EQ(e.val.direction, direction);
-                EXPECT_EQ(e.val.count, count + 1);
-            }
-        }
+    struct {
+        int direction, count;
+        position_t step;
+        int direction_after, count_after;
+        int numbers_drawn;
+    } const cases[] = {
+        {0, 0, {0, -5}, 0, 1, 1},     {1, 0, {5, 0}, 1, 1, 1},      {2, 0, {0, 5}, 2, 1, 1},
+        {3, 0, {-5, 0}, 3, 1, 1},     {1, 82, {5, 0}, 1, 83, 1},    // just below the limit
+        {0, 83, {0, 5}, 2, 1, 2},     {3, 84, {0, 5}, 2, 1, 2},     {1, 1000, {0, 5}, 2, 1, 2},
+        {4, 10, {0, 0}, 4, 10, 1},    {-1, 10, {0, 0}, -1, 10, 1},  // no such direction: no step, no count
+        {4, 83, {0, 5}, 2, 1, 2},     // a new course is a real one
+    };
+    for (const auto& c : cases) {
+        const std::vector<int> r = draws(1, 3);
+        element e{make_sprite(100, 200, 10, 10, 5), nullptr};
+        e.val.direction = c.direction;
+        e.val.count = c.count;
+        move_sprite_randomly(&e, nullptr, nullptr);
+        SCOPED_TRACE(testing::Message() << "direction " << c.direction << ", count " << c.count);
+        EXPECT_EQ(e.val.position, (position_t{100 + c.step.x, 200 + c.step.y}));
+        EXPECT_EQ(e.val.direction, c.direction_after);
+        EXPECT_EQ(e.val.count, c.count_after);
+        EXPECT_EQ(std::rand(), r[static_cast<size_t>(c.numbers_drawn)]) << "numbers drawn";
     }
 }
 
-TEST(Wander, AtTheLimitDrawsANewCourse)
+TEST(Wander, LimitRunsFrom50To99)
 {
-    const position_t steps[] = {{0, -5}, {5, 0}, {0, 5}, {-5, 0}};
-    for (unsigned seed = 1; seed <= 20; ++seed) {
-        const std::vector<int> r = draws(seed, 2);
-        const int count_max = 50 + r[0] % 50;
-        const int direction = r[1] % 4;
-        for (int count : {count_max, count_max + 1, 1000}) {
-            draws(seed, 0);
+    // Seeds 95 and 37 draw 1127757600 and 514134199: the limits 50 and 99.
+    struct {
+        unsigned seed;
+        int kept_at, redrawn_at;
+    } const cases[] = {{95, 49, 50}, {37, 98, 99}};
+    for (const auto& c : cases) {
+        for (int count : {c.kept_at, c.redrawn_at}) {
+            draws(c.seed, 0);
             element e{make_sprite(100, 200, 10, 10, 5), nullptr};
-            e.val.direction = 2;
+            e.val.direction = 1;
             e.val.count = count;
             move_sprite_randomly(&e, nullptr, nullptr);
-            EXPECT_EQ(e.val.direction, direction);
-            EXPECT_EQ(e.val.count, 1);
-            EXPECT_EQ(e.val.position, (position_t{100 + steps[direction].x, 200 + steps[direction].y}));
+            EXPECT_EQ(e.val.count, count == c.kept_at ? count + 1 : 1) << "seed " << c.seed << ", count " << count;
         }
-    }
-}
-
-TEST(Wander, InvalidDirectionNeitherStepsNorCounts)
-{
-    for (int direction : {4, -1}) {
-        draws(3, 0);
-        element e{make_sprite(100, 200, 10, 10, 5), nullptr};
-        e.val.direction = direction;
-        e.val.count = 10;
-        move_sprite_randomly(&e, nullptr, nullptr);
-        EXPECT_EQ(e.val.position, (position_t{100, 200}));
-        EXPECT_EQ(e.val.count, 10);
-        EXPECT_EQ(e.val.direction, direction);
     }
 }
 

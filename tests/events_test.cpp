@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "events.h"
+#include "param_names.h"
 #include "sdl_events.h"
 #include "sdl_fixture.h"
 #include "world_fixture.h"
@@ -84,6 +85,7 @@ void expect_unchanged(const snapshot& before, const world_t& w)
 }
 
 struct menu_click {
+    const char* name;
     int x, y;
     bool starts_play, ends_game;
 };
@@ -107,19 +109,28 @@ TEST_P(EventsMenuClick, ButtonsCountStrictlyInsideTheirBox)
     EXPECT_EQ(w.nb_bullets, 0) << "a New Game click fires no shot";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Borders, EventsMenuClick,
-    testing::Values(menu_click{150, 100, true, false}, menu_click{50, 100, false, false},
-                    menu_click{51, 100, true, false}, menu_click{249, 100, true, false},
-                    menu_click{250, 100, false, false}, menu_click{150, 50, false, false},
-                    menu_click{150, 51, true, false}, menu_click{150, 149, true, false},
-                    menu_click{150, 150, false, false}, menu_click{650, 100, false, true},
-                    menu_click{550, 100, false, false}, menu_click{551, 100, false, true},
-                    menu_click{749, 100, false, true}, menu_click{750, 100, false, false},
-                    menu_click{650, 50, false, false}, menu_click{650, 51, false, true},
-                    menu_click{650, 149, false, true}, menu_click{650, 150, false, false},
-                    menu_click{400, 100, false, false},  // Settings does nothing
-                    menu_click{420, 325, false, false}));
+INSTANTIATE_TEST_SUITE_P(Borders, EventsMenuClick,
+                         testing::Values(menu_click{"NewGameCentre", 150, 100, true, false},
+                                         menu_click{"NewGameLeftEdge", 50, 100, false, false},
+                                         menu_click{"NewGameJustInsideLeft", 51, 100, true, false},
+                                         menu_click{"NewGameJustInsideRight", 249, 100, true, false},
+                                         menu_click{"NewGameRightEdge", 250, 100, false, false},
+                                         menu_click{"NewGameTopEdge", 150, 50, false, false},
+                                         menu_click{"NewGameJustInsideTop", 150, 51, true, false},
+                                         menu_click{"NewGameJustInsideBottom", 150, 149, true, false},
+                                         menu_click{"NewGameBottomEdge", 150, 150, false, false},
+                                         menu_click{"ExitCentre", 650, 100, false, true},
+                                         menu_click{"ExitLeftEdge", 550, 100, false, false},
+                                         menu_click{"ExitJustInsideLeft", 551, 100, false, true},
+                                         menu_click{"ExitJustInsideRight", 749, 100, false, true},
+                                         menu_click{"ExitRightEdge", 750, 100, false, false},
+                                         menu_click{"ExitTopEdge", 650, 50, false, false},
+                                         menu_click{"ExitJustInsideTop", 650, 51, false, true},
+                                         menu_click{"ExitJustInsideBottom", 650, 149, false, true},
+                                         menu_click{"ExitBottomEdge", 650, 150, false, false},
+                                         menu_click{"Settings", 400, 100, false, false},  // Settings does nothing
+                                         menu_click{"WindowCentre", 420, 325, false, false}),
+                         named_case());
 
 TEST_F(Events, ClickBeforeAnyMotionTestsTheMouseSpriteWhereItWasSetUp)
 {
@@ -262,6 +273,7 @@ TEST_F(Events, SideStepsOf15StopAt795AndAt45)
 }
 
 struct shot_case {
+    const char* name;
     int car_x, car_y, car_w, car_h, dir_texture;
     int x, y, direction;
 };
@@ -294,12 +306,13 @@ TEST_P(EventsShot, LeftClickFiresFromTheSideTheCarFaces)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, EventsShot,
-                         testing::Values(shot_case{420, 487, 45, 100, 3, 375, 494, 3},
-                                         shot_case{420, 487, 45, 100, 0, 420, 387, 0},
-                                         shot_case{420, 487, 45, 100, 1, 465, 494, 1},
-                                         shot_case{420, 487, 45, 100, 2, 440, 517, 2},
+                         testing::Values(shot_case{"FacingLeft", 420, 487, 45, 100, 3, 375, 494, 3},
+                                         shot_case{"FacingAhead", 420, 487, 45, 100, 0, 420, 387, 0},
+                                         shot_case{"FacingRight", 420, 487, 45, 100, 1, 465, 494, 1},
+                                         shot_case{"FacingDown", 420, 487, 45, 100, 2, 440, 517, 2},
                                          // -50 + 0.07 x 30 = -47.9, cut toward zero
-                                         shot_case{420, -50, 45, 30, 3, 375, -47, 3}));
+                                         shot_case{"FacingLeftStartCutTowardZero", 420, -50, 45, 30, 3, 375, -47, 3}),
+                         named_case());
 
 TEST_F(Events, ShotAfterAnUpLeavesAheadOfTheCar)
 {
@@ -344,6 +357,7 @@ TEST_F(Events, OtherButtonsReleasesMotionOtherKeysAndQuitDoNothingInPlay)
 }
 
 struct death_case {
+    const char* name;
     int life, dead;
 };
 
@@ -370,7 +384,8 @@ TEST_P(EventsAfterDeath, PlayInputIsIgnoredEscapeIncluded)
 }
 
 INSTANTIATE_TEST_SUITE_P(Deaths, EventsAfterDeath,
-                         testing::Values(death_case{0, 1}, death_case{0, 0}, death_case{-1, 1},
-                                         death_case{3, 1}));
+                         testing::Values(death_case{"NoLifeDead", 0, 1}, death_case{"NoLifeNotYetDead", 0, 0},
+                                         death_case{"LifeBelowZeroDead", -1, 1}, death_case{"LivesLeftDead", 3, 1}),
+                         named_case());
 
 }  // namespace

@@ -2,8 +2,7 @@
 // own size, text stretched into its rectangle, the failure messages, and the release of everything.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/resource.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,7 +14,27 @@
 #include <vector>
 
 #include "fonctions_SDL.h"
+#include "param_names.h"
 #include "sdl_fixture.h"
+
+namespace {
+
+// While true, FreeType's start-up refuses (FT_Init_FreeType below).
+bool freetype_refuses_to_start = false;
+
+}  // namespace
+
+// Stands in for FreeType's start-up in the test programs, which SDL_ttf calls from TTF_Init: it passes
+// the call on to FreeType, unless a test has asked it to refuse with FreeType's "out of memory" (0x40).
+extern "C" int FT_Init_FreeType(void** library)
+{
+    if (freetype_refuses_to_start) {
+        return 0x40;
+    }
+    using start_t = int (*)(void**);
+    static const start_t freetype_start = reinterpret_cast<start_t>(dlsym(RTLD_NEXT, "FT_Init_FreeType"));
+    return freetype_start(library);
+}
 
 namespace {
 
@@ -302,9 +321,15 @@ struct scoped_env {
 // Without any display SDL would fall back to drawing off screen, unseen: that counts as no display,
 // unless SDL_VIDEODRIVER names the off-screen driver (in any case, in a list, as SDL reads it).
 struct OffscreenCase {
+    const char* name;
     const char* videodriver;
     bool starts;
 };
+
+void PrintTo(const OffscreenCase& p, std::ostream* os)
+{
+    *os << "SDL_VIDEODRIVER " << (p.videodriver == nullptr ? "unset" : "\"" + std::string(p.videodriver) + "\"");
+}
 
 class HelpersNoDisplay : public testing::TestWithParam<OffscreenCase> {};
 
@@ -346,57 +371,43 @@ TEST_P(HelpersNoDisplay, OffscreenCountsAsNoDisplayUnlessAskedFor)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, HelpersNoDisplay,
-                         testing::Values(OffscreenCase{nullptr, false}, OffscreenCase{"", false},
-                                         OffscreenCase{"x11,wayland,offscreen", true}, OffscreenCase{"offscreen", true},
-                                         OffscreenCase{"OFFSCREEN", true}));
+                         testing::Values(OffscreenCase{"Unset", nullptr, false}, OffscreenCase{"Empty", "", false},
+                                         OffscreenCase{"ListEndingInOffscreen", "x11,wayland,offscreen", true},
+                                         OffscreenCase{"Offscreen", "offscreen", true},
+                                         OffscreenCase{"OffscreenInCapitals", "OFFSCREEN", true}),
+                         named_case());
 
-#if !defined(__SANITIZE_ADDRESS__)
-// The font engine cannot start without memory. In a child process: what the helper prints on the
-// standard output goes to the stream the death test reads, the error stream to nowhere; then the
-// address space is capped and the heap drained, and init_ttf is called.
-[[noreturn]] static void start_font_engine_without_memory()
+// The font engine fails to start only when FreeType does: the test stands in for FreeType's start-up
+// (see FT_Init_FreeType below) and makes it refuse, as it would without memory.
+TEST(HelpersInitTtf, FailureIsToldOnTheStandardOutputWithALineEnd)
 {
-    static char out_buffer[4096];
-    std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
-    const int err_stream = dup(STDERR_FILENO);
-    const int devnull = open("/dev/null", O_WRONLY);
-    if (err_stream < 0 || devnull < 0 || dup2(err_stream, STDOUT_FILENO) < 0 || dup2(devnull, STDERR_FILENO) < 0) {
-        std::_Exit(3);
-    }
-    SDL_SetError("%256s", "");  // SDL's error text gets room for its message while memory lasts
-    long vm_pages = 0;
-    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld", &vm_pages) != 1) {
-            vm_pages = 0;
-        }
-        std::fclose(f);
-    }
-    const rlim_t limit = static_cast<rlim_t>(vm_pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
-    const rlimit lim{limit, limit};
-    if (vm_pages == 0 || setrlimit(RLIMIT_AS, &lim) != 0) {
-        std::_Exit(4);
-    }
-    // Every free block of every size is taken, through a volatile so the compiler keeps the calls.
-    void* volatile block = nullptr;
-    for (std::size_t size = 8192; size >= 8; size -= 8) {
-        do {
-            block = std::malloc(size);
-        } while (block != nullptr);
-    }
+    ASSERT_EQ(TTF_WasInit(), 0);
+    SDL_SetError("an earlier error");
+    freetype_refuses_to_start = true;
+    CaptureStdout();
+    CaptureStderr();
     init_ttf();
-    std::fflush(stdout);
-    std::_Exit(0);
+    const std::string out = GetCapturedStdout();
+    const std::string err = GetCapturedStderr();
+    freetype_refuses_to_start = false;
+    const std::string reason = SDL_GetError();
+    EXPECT_EQ(TTF_WasInit(), 0);
+    EXPECT_NE(reason, "an earlier error");
+    EXPECT_NE(reason, "");
+    EXPECT_EQ(out, "TTF_Init: " + reason + "\n");
+    EXPECT_EQ(err, "");
 }
-#endif
 
-TEST(HelpersInitTtfDeathTest, FailureIsToldOnTheStandardOutputWithALineEnd)
+TEST(HelpersInitTtf, StartsTheFontEngineSilently)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit would leave";
-#else
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(start_font_engine_without_memory(), testing::ExitedWithCode(0), "^TTF_Init: [^\n]+\n$");
-#endif
+    ASSERT_EQ(TTF_WasInit(), 0);
+    CaptureStdout();
+    CaptureStderr();
+    init_ttf();
+    EXPECT_EQ(GetCapturedStdout(), "");
+    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_EQ(TTF_WasInit(), 1);
+    TTF_Quit();
 }
 
 }  // namespace

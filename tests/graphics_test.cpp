@@ -9,11 +9,13 @@
 #include <ostream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "constants.h"
 #include "fonctions_SDL.h"
 #include "graphics.h"
+#include "param_names.h"
 #include "sdl_fixture.h"
 #include "world_fixture.h"
 
@@ -67,6 +69,7 @@ protected:
 };
 
 struct placement {
+    const char* name;
     int x, y, w, h;       // the sprite
     int img_w, img_h;     // its image
     int left, top;        // where the image's top-left corner lands
@@ -93,10 +96,11 @@ TEST_P(ScreensApplySprite, ImageKeepsItsSizeWithItsCornerAtTheBoxCorner)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreensApplySprite,
-                         testing::Values(placement{100, 100, 40, 20, 40, 20, 80, 90},    // centred
-                                         placement{100, 100, 40, 20, 60, 30, 80, 90},    // overhangs
-                                         placement{100, 100, 40, 20, 10, 6, 80, 90},     // top-left part
-                                         placement{420, 487, 45, 100, 45, 100, 398, 437}));  // odd width
+                         testing::Values(placement{"ImageOfTheBoxSize", 100, 100, 40, 20, 40, 20, 80, 90},
+                                         placement{"ImageLargerThanTheBox", 100, 100, 40, 20, 60, 30, 80, 90},
+                                         placement{"ImageSmallerThanTheBox", 100, 100, 40, 20, 10, 6, 80, 90},
+                                         placement{"OddWidth", 420, 487, 45, 100, 45, 100, 398, 437}),
+                         named_case());
 
 TEST_F(Screens, HitEnemyCarIsDrawnUnturnedFromItsSwappedBox)
 {
@@ -131,6 +135,16 @@ void PrintTo(const reach& r, std::ostream* os)
 
 class ScreensDrawingDistance : public Screens, public testing::WithParamInterface<std::tuple<kind, reach>> {};
 
+// The kind and the offset, as in RoadTile_1300_0 or EnemyCar_Minus1200_Minus500.
+std::string reach_case_name(const testing::TestParamInfo<std::tuple<kind, reach>>& info)
+{
+    const kind k = std::get<0>(info.param);
+    const reach r = std::get<1>(info.param);
+    const auto number = [](int v) { return v < 0 ? "Minus" + std::to_string(-v) : std::to_string(v); };
+    const char* what = k == kind::road ? "RoadTile" : k == kind::barrage ? "Roadblock" : "EnemyCar";
+    return std::string(what) + "_" + number(r.dx) + "_" + number(r.dy);
+}
+
 TEST_P(ScreensDrawingDistance, OnlyObjectsNearerThan1300AreDrawn)
 {
     const auto [k, r] = GetParam();
@@ -152,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(Reach, ScreensDrawingDistance,
                                                           reach{0, -1300, false}, reach{0, 1299, true},
                                                           reach{500, 1200, false}, reach{499, 1200, true},
                                                           reach{-1200, -500, false}, reach{-1199, -500, true},
-                                                          reach{0, 0, true})));
+                                                          reach{0, 0, true})),
+                         reach_case_name);
 
 TEST_F(Screens, HiddenRoadblocksAndDestroyedEnemiesAreNotDrawn)
 {
@@ -320,7 +335,8 @@ TEST_F(Screens, FinishLineCoversEverythingButTheTimer)
 
 // In the race the frame of an empty world shows the seconds since SDL started, and nothing else;
 // edition 2 has no timer. The tick count read just before and just after the frame bounds the
-// text it can show.
+// text it can show. Each case first sleeps until its tick at the earliest, so that the text shows
+// a few thousandths, or whole seconds with thousandths padded by zeros.
 class ScreensTimer : public Screens, public testing::WithParamInterface<Uint32> {};
 
 TEST_P(ScreensTimer, ShowsTheSecondsSinceSdlStartedWithThreeDecimals)
@@ -332,7 +348,12 @@ TEST_P(ScreensTimer, ShowsTheSecondsSinceSdlStartedWithThreeDecimals)
     SDL_Quit();
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
     const Uint32 target = GetParam();
-    while (SDL_GetTicks() < target) {
+    for (int nap = 0; nap < 100; ++nap) {
+        const Uint32 now = SDL_GetTicks();
+        if (now >= target) {
+            break;
+        }
+        SDL_Delay(target - now);
     }
     const Uint32 before = SDL_GetTicks();
     draw();
@@ -353,7 +374,10 @@ TEST_P(ScreensTimer, ShowsTheSecondsSinceSdlStartedWithThreeDecimals)
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(Ticks, ScreensTimer, testing::Values(5u, 2040u));
+INSTANTIATE_TEST_SUITE_P(Ticks, ScreensTimer, testing::Values(5u, 2040u),
+                         [](const testing::TestParamInfo<Uint32>& info) {
+                             return "From" + std::to_string(info.param) + "ms";
+                         });
 
 // The menu as the world sets it up, with a plain picture for the background and each button.
 class MenuScreen : public Screens {

@@ -41,15 +41,37 @@ TEST(Geometry, BoxesOverlapOnlyWhenTheyShareMoreThanAnEdge)
     }
 }
 
-TEST(Geometry, OverlapTestLeavesBothSpritesUntouched)
+// The overlap is a matter of the boxes alone: a wreck, a hidden roadblock, a parked or turned sprite of
+// any kind, speed or step count overlaps exactly where a plain sprite of its box does.
+TEST(Geometry, OverlapLooksAtTheBoxesAlone)
 {
-    const sprite_t a = make_sprite(3, 4, 10, 20, 5, 6, Bullet);
-    const sprite_t b = make_sprite(5, 6, 30, 40, 7, 8, Enemy_car);
-    sprite_t a2 = a;
-    sprite_t b2 = b;
-    sprites_collide(&a2, &b2);
-    EXPECT_TRUE(same_sprite(a, a2));
-    EXPECT_TRUE(same_sprite(b, b2));
+    struct {
+        sprite_t a;
+        sprite_t b;
+        int expected;
+    } const pairs[] = {
+        {make_sprite(0, 0, 10, 10), make_sprite(9, 0, 10, 10), 1},
+        {make_sprite(0, 0, 10, 10), make_sprite(10, 0, 10, 10), 0},
+    };
+    const auto odd = [](sprite_t s, int k) {
+        s.disappear = 1 + k;
+        s.direction = 2 + k;
+        s.dir_texture = 1 - k;
+        s.count = 77 * k;
+        s.speed = -3 + k;
+        s.life = -k;
+        s.nature = k == 0 ? Barrage : Enemy_car;
+        return s;
+    };
+    for (const auto& p : pairs) {
+        for (int k = 0; k < 2; ++k) {
+            const sprite_t a = odd(p.a, k);
+            const sprite_t b = odd(p.b, 1 - k);
+            EXPECT_EQ(sprites_collide(&a, &b), p.expected) << "variant " << k;
+            EXPECT_EQ(sprites_collide(&a, &p.b), p.expected) << "variant " << k;
+            EXPECT_EQ(sprites_collide(&p.a, &b), p.expected) << "variant " << k;
+        }
+    }
 }
 
 TEST(Geometry, DistanceBetweenCentres)

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <vector>
 
+#include "constants.h"
 #include "data.h"
 #include "liste.h"
 
@@ -39,20 +40,30 @@ inline bool same_sprite(const sprite_t& a, const sprite_t& b)
            a.count == b.count && a.speed == b.speed && a.life == b.life && a.nature == b.nature;
 }
 
-inline sprite_t enemy_at(int x, int y, int life = 4)
+// An enemy car as edition 2 sets them up (45 x 100, speed 7), centred at (x, y).
+inline sprite_t enemy_at(int x, int y, int life = ENEMY_CAR_LIVES)
 {
-    return make_sprite(x, y, 45, 100, 7, life, Enemy_car);
+    return make_sprite(x, y, ENEMY_CAR_WIDTH, ENEMY_CAR_HEIGHT, ENEMY_CAR_SPEED, life, Enemy_car);
 }
 
-inline sprite_t bullet_at(int x, int y, int direction, int speed = 50)
+// A shot as the left button fires it (16 x 16), centred at (x, y), flying in direction.
+inline sprite_t bullet_at(int x, int y, int direction, int speed = BULLET_SPEED)
 {
-    sprite_t b = make_sprite(x, y, 16, 16, speed, 1, Bullet);
+    sprite_t b = make_sprite(x, y, BULLET_SIZE, BULLET_SIZE, speed, BULLET_LIFE, Bullet);
     b.direction = direction;
     return b;
 }
 
+// A roadblock as the set-up drops them (210 x 109), centred at (x, y).
+inline sprite_t roadblock_at(int x, int y)
+{
+    return make_sprite(x, y, ROADBLOCK_WIDTH, ROADBLOCK_HEIGHT, SCENERY_SPEED, SCENERY_LIFE, Barrage);
+}
+
 // The numbers rand() gives after srand(seed), so that a test knows the draws the game makes; the
-// generator is left seeded with seed.
+// generator is left seeded with seed. The worked examples of the throws, recoils and wandering take
+// their numbers from a few seeds of the C library's generator; KnownDraws (colision_test.cpp) checks
+// that it still gives them.
 inline std::vector<int> draws(unsigned seed, int n)
 {
     std::srand(seed);

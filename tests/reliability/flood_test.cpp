@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -124,78 +125,101 @@ TEST_F(Flood, PlayTurnsTenThousandLeftClicksIntoTenThousandShots)
     EXPECT_EQ(wrong, 0);
 }
 
-// The car as the described keys move it, one event at a time.
-struct car_model {
-    int x;
-    int speed;
-    int dir_texture;
-};
-
 struct shot {
     int x;
     int y;
     int direction;
 };
 
+bool operator==(const shot& a, const shot& b)
+{
+    return a.x == b.x && a.y == b.y && a.direction == b.direction;
+}
+
+void PrintTo(const shot& s, std::ostream* os)
+{
+    *os << "(" << s.x << ", " << s.y << ") direction " << s.direction;
+}
+
+// The player's part of the flood is a fixed run of arrows and left clicks whose outcome is worked out
+// below; between its events, at random, come events that do nothing in play (releases, other buttons,
+// other keys, motion), and an Escape closes the flood.
 TEST_F(Flood, PlayTakesTenThousandMixedKeysAndShotsInOrder)
 {
     world.stop_menu = true;
-    car_model car{world.Main_car.position.x, world.Main_car.speed, world.Main_car.dir_texture};
+    const SDL_Event click = button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+    const SDL_Event up = key_event(SDL_KEYDOWN, SDLK_UP);
+    const SDL_Event down = key_event(SDL_KEYDOWN, SDLK_DOWN);
+    const SDL_Event left = key_event(SDL_KEYDOWN, SDLK_LEFT);
+    const SDL_Event right = key_event(SDL_KEYDOWN, SDLK_RIGHT);
+    std::vector<SDL_Event> script;
+    const auto times = [&](int n, const SDL_Event& e) { script.insert(script.end(), static_cast<size_t>(n), e); };
     std::vector<shot> shots;
+    // Facing left as set up, 500 times: Right, a shot from 435 - 45, Left, a shot from 420 - 45.
+    for (int i = 0; i < 500; ++i) {
+        script.insert(script.end(), {right, click, left, click});
+        shots.insert(shots.end(), {{390, 494, 3}, {375, 494, 3}});
+    }
+    // To the right edge, 795 after 25 of the 30 steps, and a shot; to the left edge, 45 after 50 of
+    // the 60 steps, and a shot.
+    times(30, right);
+    times(1, click);
+    times(60, left);
+    times(1, click);
+    shots.insert(shots.end(), {{750, 494, 3}, {0, 494, 3}});
+    // Down to standing from 6 (edition 2: 10), then Up: speed 1, facing ahead; a shot from 100 above.
+    times(12, down);
+    times(1, up);
+    times(1, click);
+    shots.push_back({45, 387, 0});
+    // 600 times Up, a shot, Down: the speed goes 2 and back to 1.
+    for (int i = 0; i < 600; ++i) {
+        script.insert(script.end(), {up, click, down});
+        shots.push_back({45, 387, 0});
+    }
+    // Up 15 times from 1: the top speed 10 after 9 of them.
+    times(15, up);
+
+    static constexpr SDL_Keycode ARROWS[] = {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_ESCAPE};
     static constexpr SDL_Keycode OTHERS[] = {SDLK_a, SDLK_SPACE, SDLK_RETURN, SDLK_F1, SDLK_LSHIFT, SDLK_KP_8};
-    while (pushed < FLOOD - 1) {
-        const unsigned r = rng() % 100;
-        if (r < 10) {
-            button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
-            if (car.dir_texture == 3) {
-                shots.push_back({car.x - 45, 494, 3});
-            } else {
-                shots.push_back({car.x, 387, 0});
-            }
-        } else if (r < 14) {
-            button(SDL_MOUSEBUTTONDOWN, static_cast<Uint8>(2 + rng() % 4));
-        } else if (r < 24) {
-            key(SDL_KEYUP, SDLK_UP);
-        } else if (r < 30) {
-            key(SDL_KEYDOWN, OTHERS[rng() % 6]);
-        } else {
-            // No Up in the first fifth, so that the first shots leave from the car's left side.
-            const unsigned k = pushed < FLOOD / 5 ? 1 + rng() % 3 : rng() % 4;
-            if (k == 0) {
-                key(SDL_KEYDOWN, SDLK_UP);
-                car.dir_texture = 0;
-                car.speed = car.speed <= 9 ? car.speed + 1 : car.speed;
-            } else if (k == 1) {
-                key(SDL_KEYDOWN, SDLK_DOWN);
-                car.speed = car.speed > 0 ? car.speed - 1 : 0;
-            } else if (k % 2 == 0) {
-                key(SDL_KEYDOWN, SDLK_LEFT);
-                car.x = car.x > 45 ? car.x - 15 : car.x;
-            } else {
-                key(SDL_KEYDOWN, SDLK_RIGHT);
-                car.x = car.x < 795 ? car.x + 15 : car.x;
-            }
+    const auto no_effect = [&]() {
+        switch (rng() % 5) {
+        case 0: return key_event(SDL_KEYUP, ARROWS[rng() % 5]);
+        case 1: return key_event(SDL_KEYDOWN, OTHERS[rng() % 6]);
+        case 2: return button_event(SDL_MOUSEBUTTONDOWN, static_cast<Uint8>(2 + rng() % 4));
+        case 3: return button_event(SDL_MOUSEBUTTONUP, static_cast<Uint8>(1 + rng() % 5));
+        default: return motion_event(static_cast<int>(rng() % 840), static_cast<int>(rng() % 650));
         }
+    };
+    int noise = FLOOD - 1 - static_cast<int>(script.size());
+    ASSERT_GT(noise, FLOOD / 2);
+    for (const SDL_Event& e : script) {
+        for (unsigned n = rng() % 4; n > 0 && noise > 0; --n, --noise) {
+            push(no_effect());
+        }
+        push(e);
+    }
+    for (; noise > 0; --noise) {
+        push(no_effect());
     }
     key(SDL_KEYDOWN, SDLK_ESCAPE);
     ASSERT_EQ(pushed, FLOOD);
-    ASSERT_TRUE(shots.front().direction == 3 && shots.back().direction == 0) << "the flood must shoot both ways";
     drain();
     EXPECT_FALSE(world.stop_menu) << "the closing Escape was not taken";
-    EXPECT_EQ(world.Main_car.position.x, car.x);
+    EXPECT_EQ(world.Main_car.position.x, 45);
     EXPECT_EQ(world.Main_car.position.y, 487);
-    EXPECT_EQ(world.Main_car.speed, car.speed);
-    EXPECT_EQ(world.Main_car.dir_texture, car.dir_texture);
+    EXPECT_EQ(world.Main_car.speed, 10);
+    EXPECT_EQ(world.Main_car.dir_texture, 0);
     EXPECT_EQ(world.Main_car.direction, 0);
-    ASSERT_EQ(world.nb_bullets, static_cast<int>(shots.size()));
-    ASSERT_EQ(tailleListe(world.bullet), static_cast<int>(shots.size()));
-    int i = 0;
-    for (const element* e = world.bullet; e != nullptr; e = e->nxt, ++i) {
-        const shot& s = shots[static_cast<size_t>(i)];
-        ASSERT_EQ(e->val.position.x, s.x) << "shot " << i;
-        ASSERT_EQ(e->val.position.y, s.y) << "shot " << i;
-        ASSERT_EQ(e->val.direction, s.direction) << "shot " << i;
+    EXPECT_EQ(world.mouse.position.x, 420) << "motion in play does not move the mouse sprite";
+    EXPECT_EQ(world.mouse.position.y, 325);
+    ASSERT_EQ(shots.size(), 1603u);
+    ASSERT_EQ(world.nb_bullets, 1603);
+    std::vector<shot> fired;
+    for (const element* e = world.bullet; e != nullptr; e = e->nxt) {
+        fired.push_back({e->val.position.x, e->val.position.y, e->val.direction});
     }
+    EXPECT_EQ(fired, shots);
 }
 
 }  // namespace

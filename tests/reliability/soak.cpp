@@ -5,9 +5,10 @@
 // stay few and clean_data / init_data run again and again.
 //
 // Usage: soak_edN FRAMES [DRAW_EVERY [RESTART_EVERY [SEED]]], in a directory holding IMG/ and font/.
-// The seed (argument, else SOAK_SEED, else the clock) is printed first; the same seed replays the same
-// input. The world itself also draws on rand(), which init_data seeds from the clock: the roadblocks and
-// the ram throws of a replay differ unless it starts in the same second.
+// The seed of the input (argument, else SOAK_SEED, else the clock, for a manual soak that tries new
+// input every run) is printed first and with every failure; the same seed replays the same input. The
+// world itself also draws on rand(), which init_data seeds from the clock as the game does: the
+// roadblocks and the ram throws of a replay differ unless it starts in the same second.
 #include <SDL.h>
 
 #include <chrono>
@@ -25,15 +26,6 @@
 #include "graphics.h"
 #include "liste.h"
 
-#if EDITION == 3
-constexpr int ENEMY_CARS = 0;
-#else
-constexpr int ENEMY_CARS = 5;
-#endif
-constexpr int MAIN_CAR_Y = 487;
-constexpr int MAIN_CAR_X0 = 420;
-constexpr int ROAD_TILES = 100;
-constexpr int ROADBLOCKS = 50;
 // Frames a world is played on after its car's death when it is not left to the death timer.
 constexpr long DEAD_FRAMES_KEPT = 3000;
 
@@ -55,7 +47,7 @@ typedef struct {
     int dead;
     int nb_bullets;
     bool stop_menu;
-    int enemy_life[5];
+    int enemy_life[ENEMY_CARS > 0 ? ENEMY_CARS : 1];
 } snapshot_t;
 
 typedef struct {
@@ -80,7 +72,7 @@ static snapshot_t take_snapshot(const world_t* w)
     s.nb_bullets = w->nb_bullets;
     s.stop_menu = w->stop_menu;
     int i = 0;
-    for (const element* e = w->Enemy_car; e != nullptr && i < 5; e = e->nxt, ++i) {
+    for (const element* e = w->Enemy_car; e != nullptr && i < ENEMY_CARS; e = e->nxt, ++i) {
         s.enemy_life[i] = e->val.life;
     }
     return s;
@@ -201,7 +193,9 @@ static void push_other(std::mt19937& rng, Uint32 window_id, frame_input_t* in)
 // A click on a button: a motion somewhere inside its box, then a press and release of any button.
 static void push_click_on(std::mt19937& rng, int cx, int cy, frame_input_t* in)
 {
-    push_motion(rng, cx - 99 + static_cast<int>(rng() % 199), cy - 49 + static_cast<int>(rng() % 99), in);
+    const int x = cx - (BUTTON_WIDTH / 2 - 1) + static_cast<int>(rng() % (BUTTON_WIDTH - 1));
+    const int y = cy - (BUTTON_HEIGHT / 2 - 1) + static_cast<int>(rng() % (BUTTON_HEIGHT - 1));
+    push_motion(rng, x, y, in);
     const Uint8 button = rng() % 4 == 0 ? static_cast<Uint8>(2 + rng() % 4) : SDL_BUTTON_LEFT;
     push_button(rng, true, button, in);
     push_button(rng, false, button, in);
@@ -214,9 +208,9 @@ static frame_input_t push_frame_input(std::mt19937& rng, Uint32 window_id)
     frame_input_t in{};
     const unsigned r = rng() % 100000;
     if (r < 500) {
-        push_click_on(rng, 150, 100, &in);
+        push_click_on(rng, NEW_GAME_BUTTON_X, BUTTON_Y, &in);
     } else if (r < 505) {
-        push_click_on(rng, 650, 100, &in);
+        push_click_on(rng, EXIT_BUTTON_X, BUTTON_Y, &in);
     }
     const unsigned size = rng() % 1000;
     int n = 0;
@@ -253,6 +247,7 @@ typedef struct {
     long frame;
     long world_frame;
     std::uint32_t seed;
+    const char* replay;  // the command line that replays the input
     const frame_input_t* input;
 } frame_context_t;
 
@@ -260,8 +255,8 @@ static bool failed(const frame_context_t* c, const char* what, long got, long ex
 {
     std::fprintf(stderr,
                  "SOAK FAILURE at frame %ld (frame %ld of its world): %s: got %ld, expected %ld\n"
-                 "  input of the frame:%s\n  replay with SOAK_SEED=%u\n",
-                 c->frame, c->world_frame, what, got, expected, c->input->log.c_str(), c->seed);
+                 "  input of the frame:%s\n  seed %u; replay the input with: %s\n",
+                 c->frame, c->world_frame, what, got, expected, c->input->log.c_str(), c->seed, c->replay);
     return false;
 }
 
@@ -272,7 +267,8 @@ static bool failed(const frame_context_t* c, const char* what, long got, long ex
         } \
     } while (0)
 
-static bool same_sprite(const sprite_t* a, const sprite_t* b)
+// Whether two sprites cover the same box: same centre, same size.
+static bool same_box(const sprite_t* a, const sprite_t* b)
 {
     return a->position.x == b->position.x && a->position.y == b->position.y && a->w == b->w && a->h == b->h;
 }
@@ -291,8 +287,8 @@ static bool check_frame(const frame_context_t* ctx, const world_t* w, const snap
                in->left_downs);
     SOAK_CHECK(car->position.y == MAIN_CAR_Y, "main car y", car->position.y, MAIN_CAR_Y);
     SOAK_CHECK(car->position.x >= car->w && car->position.x <= WINDOW_WIDTH - car->w &&
-                   (car->position.x - MAIN_CAR_X0) % SIDE_STEP == 0,
-               "main car x (45..795 in steps of 15 from 420)", car->position.x, MAIN_CAR_X0);
+                   (car->position.x - MAIN_CAR_X) % SIDE_STEP == 0,
+               "main car x (45..795 in steps of 15 from 420)", car->position.x, MAIN_CAR_X);
     SOAK_CHECK(car->speed >= 0 && car->speed <= MAX_SPEED, "main car speed (0..10)", car->speed, MAX_SPEED);
     SOAK_CHECK(car->life <= before->life, "main car life never rises", car->life, before->life);
     SOAK_CHECK(w->dead >= before->dead && w->dead <= 1, "dead goes 0 to 1 once", w->dead, before->dead);
@@ -328,9 +324,9 @@ static bool check_frame(const frame_context_t* ctx, const world_t* w, const snap
                     (w->dead == 1 && std::time(nullptr) - static_cast<std::time_t>(w->time_mort) > DEATH_DELAY_S);
         SOAK_CHECK(explained, "game over without Exit, finish line or death timer", w->gameover, 0);
     }
-    SOAK_CHECK(same_sprite(&w->new_game_menu, &fresh->new_game_menu) &&
-                   same_sprite(&w->exit_menu, &fresh->exit_menu) &&
-                   same_sprite(&w->settings_menu, &fresh->settings_menu) && same_sprite(&w->Menu, &fresh->Menu),
+    SOAK_CHECK(same_box(&w->new_game_menu, &fresh->new_game_menu) &&
+                   same_box(&w->exit_menu, &fresh->exit_menu) &&
+                   same_box(&w->settings_menu, &fresh->settings_menu) && same_box(&w->Menu, &fresh->Menu),
                "menu sprites never change", w->new_game_menu.position.x, fresh->new_game_menu.position.x);
     const int left = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     SOAK_CHECK(left == 0, "events left in the queue after the drain", left, 0);
@@ -382,6 +378,8 @@ int main(int argc, char** argv)
     std::printf("soak: edition %d, %ld frames, drawn every %ld, fresh world every %ld, SOAK_SEED=%u\n", EDITION,
                 frames, draw_every, restart_every, seed);
     std::fflush(stdout);
+    const std::string replay = std::string(argv[0]) + " " + std::to_string(frames) + " " + std::to_string(draw_every) +
+                               " " + std::to_string(restart_every) + " " + std::to_string(seed);
     std::mt19937 rng(seed);
 
     SDL_Event event;
@@ -433,7 +431,7 @@ int main(int argc, char** argv)
         stats.events += input.count;
         stats.shots += world.nb_bullets - before.nb_bullets;
         stats.rams += before.life - world.Main_car.life;
-        const frame_context_t ctx{frame, world_frame, seed, &input};
+        const frame_context_t ctx{frame, world_frame, seed, replay.c_str(), &input};
         ok = check_frame(&ctx, &world, &before, &fresh);
         const bool over = is_game_over(&world) != 0;
         if (over) {
@@ -459,10 +457,10 @@ int main(int argc, char** argv)
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("soak: %s after %.1f s: %ld worlds (%ld Exit, %ld finish line, %ld death timer, %ld replaced after a death, "
-                "%ld restarts), "
+    std::printf("soak: %s (seed %u) after %.1f s: %ld worlds (%ld Exit, %ld finish line, %ld death timer, "
+                "%ld replaced after a death, %ld restarts), "
                 "%ld play frames, %ld frames drawn, %ld events, %ld shots, %ld lives lost\n",
-                ok ? "passed" : "FAILED", seconds, stats.worlds, stats.exits, stats.finishes, stats.deaths,
+                ok ? "passed" : "FAILED", seed, seconds, stats.worlds, stats.exits, stats.finishes, stats.deaths,
                 stats.dead_replaced, stats.restarts, stats.play_frames, stats.draws, stats.events, stats.shots, stats.rams);
 
     clean(window, renderer, &textures, &world);
