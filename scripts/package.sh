@@ -10,6 +10,8 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m -- "${1:-$source_dir/build-pkg}")
 
 "$source_dir/scripts/install-deps.sh" play package
+# The directories of the .deb take their mode from the umask they are made under.
+umask 022
 
 # Debian's flags, without -g: debug information would carry the build directory into the
 # programs' build ids, which stripping keeps.
