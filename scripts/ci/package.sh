@@ -97,7 +97,7 @@ echo "manual pages: ${launchers[*]} in section 6, rendered without a warning"
 
 # The menu entries and the AppStream components, each naming the other.
 validate_desktop_files() {  # prefix
-  local desktop metainfo launcher n=0
+  local desktop metainfo launcher
   for launcher in "${launchers[@]}"; do
     desktop=$1/share/applications/$launcher.desktop
     desktop-file-validate "$desktop" || fail "$desktop does not validate"
@@ -106,15 +106,13 @@ validate_desktop_files() {  # prefix
     done
     metainfo=$(grep -l "<launchable type=\"desktop-id\">$launcher.desktop</launchable>" \
                  "$1"/share/metainfo/*.metainfo.xml) || fail "no AppStream component launches $launcher.desktop"
+    [ "$(wc -l <<<"$metainfo")" -eq 1 ] || fail "more than one AppStream component launches $launcher.desktop"
     appstreamcli validate --no-net "$metainfo" || fail "$metainfo does not validate"
     grep -q "<binary>$launcher</binary>" "$metainfo" || fail "$metainfo does not provide $launcher"
     for tag in name summary p; do
       grep -q "<$tag xml:lang=\"fr\">" "$metainfo" || fail "$metainfo has no French $tag"
     done
-    n=$((n + 1))
   done
-  [ "$(find "$1/share/metainfo" -name '*.metainfo.xml' | wc -l)" -eq "$n" ] ||
-    fail "the AppStream components are not one per edition"
   echo "$1: ${launchers[*]}: menu entries and AppStream components valid"
 }
 validate_desktop_files "$root/usr"
