@@ -8,15 +8,15 @@
  * with the car on it; given a chaser (the chase edition), the car drives
  * ahead on the left and the chaser follows on the right. Pure magenta in
  * the car images is the game's colour key and becomes transparent. The
- * PNG is written with uncompressed deflate blocks, so nothing beyond SDL
- * is needed; the output is the same on every run.
+ * PNG is written by libpng; the output is the same on every run.
  */
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
+#include <png.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
+#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -139,100 +139,62 @@ static void draw_car(Picture* icon, const Picture& car, double height, double cx
     draw_scaled(icon, car, 0, 0, car.w, car.h, cx * icon->w - w / 2, cy * icon->h - h / 2, w, h);
 }
 
-static std::uint32_t crc32(const std::uint8_t* data, std::size_t n, std::uint32_t crc)
-{
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k) {
-                c = (c & 1) != 0 ? 0xEDB88320U ^ (c >> 1) : c >> 1;
-            }
-            t[i] = c;
-        }
-        return t;
-    }();
-    crc = ~crc;
-    for (std::size_t i = 0; i < n; ++i) {
-        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    }
-    return ~crc;
-}
-
-static void put_be32(std::vector<std::uint8_t>* out, std::uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out->push_back(static_cast<std::uint8_t>(v >> shift));
-    }
-}
-
-static void put_chunk(std::vector<std::uint8_t>* png, const char* type, const std::vector<std::uint8_t>& body)
-{
-    put_be32(png, static_cast<std::uint32_t>(body.size()));
-    const std::size_t start = png->size();
-    png->insert(png->end(), type, type + 4);
-    png->insert(png->end(), body.begin(), body.end());
-    put_be32(png, crc32(png->data() + start, png->size() - start, 0));
-}
-
-// The image as a zlib stream of stored deflate blocks, each row led by filter type 0.
-static std::vector<std::uint8_t> zlib_stored(const Picture& p)
+// The icon as rows of straight (not premultiplied) 8-bit RGBA, as PNG stores it.
+static std::vector<std::uint8_t> straight_rgba(const Picture& p)
 {
     std::vector<std::uint8_t> raw;
-    for (int y = 0; y < p.h; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < p.w; ++x) {
-            const Rgba& c = at(p, x, y);
-            const double a = c.a;
-            const auto channel = [a](double v) {
-                return static_cast<std::uint8_t>(std::lround(std::clamp(a > 0 ? v / a : 0.0, 0.0, 1.0) * 255));
-            };
-            raw.push_back(channel(c.r));
-            raw.push_back(channel(c.g));
-            raw.push_back(channel(c.b));
-            raw.push_back(static_cast<std::uint8_t>(std::lround(std::clamp(a, 0.0, 1.0) * 255)));
-        }
+    raw.reserve(static_cast<std::size_t>(p.w) * p.h * 4);
+    for (const Rgba& c : p.px) {
+        const double a = c.a;
+        const auto channel = [a](double v) {
+            return static_cast<std::uint8_t>(std::lround(std::clamp(a > 0 ? v / a : 0.0, 0.0, 1.0) * 255));
+        };
+        raw.push_back(channel(c.r));
+        raw.push_back(channel(c.g));
+        raw.push_back(channel(c.b));
+        raw.push_back(static_cast<std::uint8_t>(std::lround(std::clamp(a, 0.0, 1.0) * 255)));
     }
-    std::vector<std::uint8_t> z{0x78, 0x01};
-    constexpr std::size_t kBlock = 65535;
-    for (std::size_t pos = 0; pos < raw.size(); pos += kBlock) {
-        const std::size_t len = std::min(kBlock, raw.size() - pos);
-        z.push_back(pos + len == raw.size() ? 1 : 0);
-        z.push_back(static_cast<std::uint8_t>(len & 0xFF));
-        z.push_back(static_cast<std::uint8_t>(len >> 8));
-        z.push_back(static_cast<std::uint8_t>(~len & 0xFF));
-        z.push_back(static_cast<std::uint8_t>((~len >> 8) & 0xFF));
-        z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(pos),
-                 raw.begin() + static_cast<std::ptrdiff_t>(pos + len));
-    }
-    std::uint32_t s1 = 1;
-    std::uint32_t s2 = 0;
-    for (const std::uint8_t b : raw) {
-        s1 = (s1 + b) % 65521;
-        s2 = (s2 + s1) % 65521;
-    }
-    put_be32(&z, (s2 << 16) | s1);
-    return z;
+    return raw;
 }
 
+// Writes the icon as an RGBA PNG through libpng. libpng writes no time or text chunk unless
+// asked, so the same picture always gives the same bytes.
 static bool write_png(const char* path, const Picture& p)
 {
-    std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<std::uint8_t> header;
-    put_be32(&header, static_cast<std::uint32_t>(p.w));
-    put_be32(&header, static_cast<std::uint32_t>(p.h));
-    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits a channel, RGBA, no interlace
-    put_chunk(&png, "IHDR", header);
-    put_chunk(&png, "IDAT", zlib_stored(p));
-    put_chunk(&png, "IEND", {});
-
+    std::vector<std::uint8_t> raw = straight_rgba(p);
     std::FILE* f = std::fopen(path, "wb");
     if (f == nullptr) {
         std::perror(path);
         return false;
     }
-    const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    return std::fclose(f) == 0 && ok;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        std::fprintf(stderr, "make_icon: libpng could not start\n");
+        png_destroy_write_struct(&png, nullptr);
+        std::fclose(f);
+        return false;
+    }
+    std::vector<png_bytep> rows(static_cast<std::size_t>(p.h));
+    for (int y = 0; y < p.h; ++y) {
+        rows[static_cast<std::size_t>(y)] = raw.data() + static_cast<std::size_t>(y) * p.w * 4;
+    }
+    // libpng reports a failure by jumping back here; nothing above holds anything it must unwind.
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        std::fprintf(stderr, "make_icon: cannot write %s\n", path);
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_compression_level(png, 9);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(p.w), static_cast<png_uint_32>(p.h), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
 }
 
 int main(int argc, char** argv)

@@ -16,7 +16,7 @@ declare -A groups=(
   # The benchmarks (scripts/bench.sh).
   [bench]="libbenchmark-dev"
   # The .deb and Debian's checks of it (scripts/ci/package.sh).
-  [package]="dpkg-dev file desktop-file-utils"
+  [package]="dpkg-dev file desktop-file-utils lintian appstream man-db groff-base libpng-dev"
   # The house style of the C++ sources (scripts/ci/style.sh).
   [style]="clang-format"
 )

@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
-# Packaging check: builds the release .deb and shows what is in it, checks that an install tree
-# still starts after being moved, installs the package, validates its menu entries and icons,
-# starts both installed editions through their launchers from an unrelated directory under an X
-# server of its own, waits for the menu, leaves through Exit (exit status 0), then purges the
-# package and checks that nothing it brought is left. Works as root, or as a user with sudo.
-# Leaves the menu screenshots in <build>/package-check/.
+# Packaging check. Builds the .deb twice with scripts/package.sh, in two fresh build directories at
+# two different paths, and wants the same bytes; runs Debian 12's lintian on it and wants nothing
+# reported; validates the menu entries (desktop-file-validate) and the AppStream components
+# (appstreamcli); renders the manual pages and wants no warning; checks that a moved source install
+# still starts; installs the package, starts both editions from an unrelated directory in an X
+# server of its own (tests/e2e/gamedrive.py), sees their menu with its texts and leaves through Exit
+# (status 0); then purges the package and checks that nothing it brought is left. Works as root, or
+# as a user with sudo. Leaves the menu screenshots in <build>/package-check/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-build=${PKG_BUILD_DIR:-build-pkg}
+build=$(realpath -m -- "${PKG_BUILD_DIR:-build-pkg}")
 package=car-game
 launchers=(car-game car-game-ed2)
 python=/usr/bin/python3   # the system one, which has python3-xlib
-wait_s=120                # generous bound for anything that waits on the game or the X server
+wait_s=120                # generous bound for anything that waits on the game
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -28,35 +30,9 @@ if installed; then
   fail "$package is already installed here; remove it first (apt-get purge $package)"
 fi
 
-# --- Build the package -------------------------------------------------------------------------
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCAR_GAME_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr
-cmake --build "$build" -j"$(nproc)"
-rm -f "$build"/"$package"_*.deb
-(cd "$build" && cpack -G DEB)
-debs=("$(pwd)/$build"/"$package"_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single $package .deb"
-deb=${debs[0]}
-echo "== $deb"
-dpkg-deb --info "$deb"
-dpkg-deb --contents "$deb"
-for field in Maintainer Section Description; do
-  [ -n "$(dpkg-deb --field "$deb" "$field")" ] || fail "the package has no $field"
-done
-depends=$(dpkg-deb --field "$deb" Depends)
-for lib in libsdl2-2.0-0 libsdl2-ttf-2.0-0; do
-  grep -q "$lib" <<<"$depends" || fail "the package does not depend on $lib: $depends"
-done
-
 work=$(mktemp -d)
-check_dir=$build/package-check
-rm -rf "$check_dir"
-mkdir -p "$check_dir"
-xvfb_pid=
-game_pid=
 we_installed=0
 cleanup() {
-  if [ -n "$game_pid" ]; then kill -KILL "$game_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   if [ "$we_installed" = 1 ] && installed; then
     echo "package.sh: purging $package after a failed check" >&2
     apt purge -y -qq "$package" >/dev/null || true
@@ -65,96 +41,97 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Every path the package brings that is not on the machine yet: all of it must go on purge.
-dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -e 's|^\.||' -e 's|/$||' | grep -v '^$' >"$work/paths"
-: >"$work/new_paths"
-while IFS= read -r path; do
-  if [ ! -e "$path" ] && [ ! -L "$path" ]; then
-    echo "$path" >>"$work/new_paths"
-  fi
-done <"$work/paths"
-
-# --- The X server and the game -----------------------------------------------------------------
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq $((wait_s * 10))); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb gave no display number"
-display=:$(head -n 1 "$work/display")
-
-# Waits for the window's picture to show the menu (many colours, not a black or blank window) and
-# saves it as a PPM screenshot.
-see_menu() {  # window-id screenshot
-  DISPLAY=$display "$python" - "$1" "$2" "$wait_s" <<'EOF'
-import sys, time
-from Xlib import X, display, error
-
-wid, out, bound = int(sys.argv[1], 0), sys.argv[2], float(sys.argv[3])
-least_colours = 64
-d = display.Display()
-win = d.create_resource_object("window", wid)
-deadline = time.monotonic() + bound
-colours = 0
-while True:
-    try:
-        g = win.get_geometry()
-        img = win.get_image(0, 0, g.width, g.height, X.ZPixmap, 0xFFFFFFFF)
-        data = img.data if isinstance(img.data, bytes) else img.data.encode("latin-1")
-        pixels = memoryview(data).cast("I")
-        colours = len({p & 0xFFFFFF for p in pixels})
-        if (g.width, g.height) != (840, 650):
-            sys.exit(f"the window is {g.width}x{g.height}, not 840x650")
-        if colours >= least_colours:
-            rgb = bytearray(g.width * g.height * 3)
-            rgb[0::3], rgb[1::3], rgb[2::3] = data[2::4], data[1::4], data[0::4]
-            with open(out, "wb") as f:
-                f.write(b"P6\n%d %d\n255\n" % (g.width, g.height) + bytes(rgb))
-            print(f"menu seen: {colours} distinct colours, saved {out}")
-            sys.exit(0)
-    except error.XError:
-        pass
-    if time.monotonic() > deadline:
-        sys.exit(f"no menu within {bound:.0f} s: the window shows {colours} distinct colours")
-    time.sleep(0.2)
-EOF
-}
-
-# Starts a launcher from an empty directory with only a display, sees the menu, clicks Exit and
-# expects the program to end with status 0.
-play_menu_exit() {  # launcher-path name
-  local launcher=$1 name=$2 rundir wid rc
-  rundir=$(mktemp -d "$work/run.XXXX")
-  (cd "$rundir" && exec env DISPLAY="$display" MESA_SHADER_CACHE_DISABLE=true "$launcher") \
-    >"$check_dir/$name.out" 2>"$check_dir/$name.err" &
-  game_pid=$!
-  wid=$(DISPLAY=$display timeout "$wait_s" xdotool search --sync --pid "$game_pid" | head -n 1) ||
-    { cat "$check_dir/$name.err" >&2; fail "$name: no window appeared"; }
-  see_menu "$wid" "$check_dir/$name-menu.ppm" || fail "$name: the menu was not shown"
-  DISPLAY=$display xdotool mousemove --window "$wid" 650 100 click 1
-  for _ in $(seq $((wait_s * 10))); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
+# --- Build the package twice: one commit, one .deb ---------------------------------------------
+rm -rf "$build"
+deb=$(scripts/package.sh "$build")
+again=$(scripts/package.sh "$work/elsewhere/build")
+echo "== $deb"
+dpkg-deb --info "$deb"
+dpkg-deb --contents "$deb"
+sums=$(sha256sum "$deb" "$again")
+echo "$sums"
+if [ "$(cut -d' ' -f1 <<<"$sums" | uniq | wc -l)" -ne 1 ]; then
+  for view in --info --contents; do
+    diff <(dpkg-deb "$view" "$deb") <(dpkg-deb "$view" "$again") >&2 || true
   done
-  if kill -0 "$game_pid" 2>/dev/null; then
-    fail "$name: still running ${wait_s} s after Exit was clicked"
-  fi
-  rc=0
-  wait "$game_pid" || rc=$?
-  game_pid=
-  [ "$rc" -eq 0 ] || { cat "$check_dir/$name.err" >&2; fail "$name: exit status $rc after Exit"; }
-  echo "$name: menu shown, Exit clicked, exit status 0"
+  fail "two builds of one commit gave different .deb files"
+fi
+echo "two builds at two paths: the same .deb"
+
+# --- Debian's checks of the .deb --------------------------------------------------------------
+lintian --version
+lintian --fail-on error,warning "$deb" || fail "lintian reports errors or warnings on the .deb"
+echo "lintian: no error, no warning"
+
+depends=$(dpkg-deb --field "$deb" Depends)
+for dep in libsdl2-2.0-0 libsdl2-ttf-2.0-0 fonts-liberation2; do
+  grep -q "$dep" <<<"$depends" || fail "the package does not depend on $dep: $depends"
+done
+
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+font=$root/usr/share/games/car-game/font/arial.ttf
+[ -L "$font" ] || fail "font/arial.ttf in the package is not a link"
+[ "$(realpath -m "$font")" = "$root/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf" ] ||
+  fail "font/arial.ttf links to $(readlink "$font"), not to fonts-liberation2's Liberation Sans"
+
+for launcher in "${launchers[@]}"; do
+  for size in 48 64 128 256; do
+    png=$root/usr/share/icons/hicolor/${size}x${size}/apps/$launcher.png
+    file -b "$png" | grep -q "PNG image data, $size x $size, 8-bit/color RGBA" ||
+      fail "$png is not a ${size}x${size} RGBA PNG"
+  done
+done
+
+# Every launcher has its manual page, and every page renders without a warning.
+for launcher in "${launchers[@]}"; do
+  [ -x "$root/usr/games/$launcher" ] || fail "no launcher /usr/games/$launcher in the package"
+  page=$root/usr/share/man/man6/$launcher.6.gz
+  [ -e "$page" ] || fail "no manual page $launcher(6) in the package"
+  gzip -t "$page" || fail "$page is not gzip"
+  warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "$launcher(6) renders with warnings: $warnings"
+  MANWIDTH=80 man -l "$page" | grep -q "EXIT STATUS" || fail "$launcher(6) renders to nothing"
+done
+echo "manual pages: ${launchers[*]} in section 6, rendered without a warning"
+
+# The menu entries and the AppStream components, each naming the other.
+validate_desktop_files() {  # prefix
+  local desktop metainfo launcher
+  for launcher in "${launchers[@]}"; do
+    desktop=$1/share/applications/$launcher.desktop
+    desktop-file-validate "$desktop" || fail "$desktop does not validate"
+    for key in 'Name\[fr\]' 'GenericName\[fr\]' 'Comment\[fr\]' 'Keywords\[fr\]'; do
+      grep -q "^$key=." "$desktop" || fail "$desktop has no $key"
+    done
+    metainfo=$(grep -l "<launchable type=\"desktop-id\">$launcher.desktop</launchable>" \
+                 "$1"/share/metainfo/*.metainfo.xml) || fail "no AppStream component launches $launcher.desktop"
+    [ "$(wc -l <<<"$metainfo")" -eq 1 ] || fail "more than one AppStream component launches $launcher.desktop"
+    appstreamcli validate --no-net "$metainfo" || fail "$metainfo does not validate"
+    grep -q "<binary>$launcher</binary>" "$metainfo" || fail "$metainfo does not provide $launcher"
+    for tag in name summary p; do
+      grep -q "<$tag xml:lang=\"fr\">" "$metainfo" || fail "$metainfo has no French $tag"
+    done
+  done
+  echo "$1: ${launchers[*]}: menu entries and AppStream components valid"
+}
+validate_desktop_files "$root/usr"
+
+# --- The game, started in an X server ---------------------------------------------------------
+check_dir=$build/package-check
+mkdir -p "$check_dir"
+play() {  # name=launcher...
+  PYTHONPATH=tests/e2e "$python" scripts/ci/package_play.py "$check_dir" "$@" ||
+    fail "the installed game did not play its menu through to Exit"
 }
 
 # Without a display, or with one that cannot be opened, the launcher or the game says so and
-# fails, instead of running an invisible game.
+# fails with status 1, instead of running an invisible game.
 no_display() {  # launcher-path name
   local rc=0 dead=
   (cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout -s KILL "$wait_s" "$1") \
     >"$work/nodisplay.out" 2>"$work/nodisplay.err" || rc=$?
-  if [ "$rc" -eq 0 ] || [ "$rc" -eq 137 ] || ! grep -q "ne peut pas demarrer" "$work/nodisplay.err"; then
+  if [ "$rc" -ne 1 ] || ! grep -q "ne peut pas demarrer" "$work/nodisplay.err"; then
     cat "$work/nodisplay.err" >&2
     fail "$2 without a display: exit status $rc"
   fi
@@ -167,19 +144,33 @@ no_display() {  # launcher-path name
   rc=0
   (cd "$work" && exec env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$dead" timeout -s KILL "$wait_s" "$1") \
     >"$work/nodisplay.out" 2>"$work/nodisplay.err" || rc=$?
-  if [ "$rc" -eq 0 ] || [ "$rc" -eq 137 ] || ! grep -q "ne peut pas demarrer" "$work/nodisplay.err"; then
+  if [ "$rc" -ne 1 ] || ! grep -q "ne peut pas demarrer" "$work/nodisplay.err"; then
     cat "$work/nodisplay.err" >&2
     fail "$2 with the unreachable display $dead: exit status $rc"
   fi
   echo "$2 with the unreachable display $dead: says so, exit status $rc"
 }
 
-# --- A moved install tree still finds its programs and data --------------------------------------
-cmake --install "$build" --prefix "$work/stage" >/dev/null
+# --- A source install, moved as a whole, still finds its programs, data and copied font ---------
+cmake -S . -B "$work/source-build" -DCMAKE_BUILD_TYPE=Release -DCAR_GAME_TESTS=OFF >/dev/null
+cmake --build "$work/source-build" -j"${CAR_GAME_JOBS:-8}" >/dev/null
+cmake --install "$work/source-build" --prefix "$work/stage" >/dev/null
 mv "$work/stage" "$work/moved"
-no_display "$work/moved/bin/car-game" "moved car-game"
-play_menu_exit "$work/moved/bin/car-game" moved-car-game
-rm -rf "$work/moved"
+[ -f "$work/moved/share/games/car-game/font/arial.ttf" ] && [ ! -L "$work/moved/share/games/car-game/font/arial.ttf" ] ||
+  fail "a source install does not carry its own copy of the font"
+validate_desktop_files "$work/moved"
+no_display "$work/moved/games/car-game" "moved car-game"
+play moved-car-game="$work/moved/games/car-game"
+rm -rf "$work/moved" "$work/source-build"
+
+# Every path the package brings that is not on the machine yet: all of it must go on purge.
+dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -e 's|^\.||' -e 's|/$||' | grep -v '^$' >"$work/paths"
+: >"$work/new_paths"
+while IFS= read -r path; do
+  if [ ! -e "$path" ] && [ ! -L "$path" ]; then
+    echo "$path" >>"$work/new_paths"
+  fi
+done <"$work/paths"
 
 # --- Install the package -------------------------------------------------------------------------
 we_installed=1
@@ -195,36 +186,21 @@ while IFS= read -r path; do
 done <"$work/listed"
 [ -s "$work/listed_files" ] || fail "dpkg -L lists no files of $package"
 while IFS= read -r path; do
-  [ -e "$path" ] || fail "$path of the package is not installed"
+  [ -e "$path" ] || [ -L "$path" ] || fail "$path of the package is not installed"
 done <"$work/new_paths"
 
+# A normal user's login PATH (not root's, which has no /usr/games) finds both launchers.
+user_path=$(runuser -u nobody -- env -i sh -lc 'echo "$PATH"')
 for launcher in "${launchers[@]}"; do
-  [ "$(command -v "$launcher")" = "/usr/bin/$launcher" ] || fail "$launcher is not /usr/bin/$launcher on PATH"
+  found=$(PATH=$user_path command -v "$launcher") || fail "$launcher is not on a normal user's PATH ($user_path)"
+  [ "$found" = "/usr/games/$launcher" ] || fail "$launcher on a user's PATH is $found, not /usr/games/$launcher"
+  warnings=$(MANWIDTH=80 man --warnings "$launcher" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "man $launcher warns: $warnings"
 done
+validate_desktop_files /usr
 
-mapfile -t desktops < <(grep '^/usr/share/applications/.*\.desktop$' "$work/listed")
-[ ${#desktops[@]} -eq ${#launchers[@]} ] || fail "expected ${#launchers[@]} .desktop files, found ${#desktops[@]}"
-for desktop in "${desktops[@]}"; do
-  desktop-file-validate "$desktop" || fail "$desktop does not validate"
-  exec_cmd=$(sed -n 's/^Exec=//p' "$desktop")
-  icon=$(sed -n 's/^Icon=//p' "$desktop")
-  command -v "$exec_cmd" >/dev/null || fail "$desktop: Exec=$exec_cmd is not on PATH"
-  for size in 48 64 128 256; do
-    png=/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png
-    file -b "$png" | grep -q "PNG image data, $size x $size, 8-bit/color RGBA" ||
-      fail "$png is not a ${size}x${size} RGBA PNG"
-  done
-  echo "$desktop: valid, Exec=$exec_cmd, Icon=$icon in 4 sizes"
-done
-
-no_display "$(command -v car-game)" "installed car-game"
-for launcher in "${launchers[@]}"; do
-  play_menu_exit "$(command -v "$launcher")" "$launcher"
-done
-
-kill "$xvfb_pid" 2>/dev/null || true
-wait "$xvfb_pid" 2>/dev/null || true
-xvfb_pid=
+no_display "/usr/games/car-game" "installed car-game"
+play car-game=/usr/games/car-game car-game-ed2=/usr/games/car-game-ed2
 
 # --- Remove it and check nothing is left -------------------------------------------------------
 apt purge -y -qq "$package"
@@ -237,4 +213,4 @@ while IFS= read -r path; do
   fi
 done < <(cat "$work/listed_files" "$work/new_paths")
 we_installed=0
-echo "package.sh: $package built, installed, played and purged; nothing of it is left"
+echo "package.sh: $package built twice alike, checked, installed, played and purged; nothing of it is left"
