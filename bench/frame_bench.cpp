@@ -165,7 +165,8 @@ int main(int argc, char** argv)
     build_worlds(worlds);
     world_t* first = &worlds[0];
     benchmark::RegisterBenchmark("update_data", bm_update_data, &game, first)->Apply(bullet_counts);
-    benchmark::RegisterBenchmark("refresh_graphics", bm_refresh_graphics, &game, first)->Apply(bullet_counts)
+    benchmark::RegisterBenchmark("refresh_graphics", bm_refresh_graphics, &game, first)
+        ->Apply(bullet_counts)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("refresh_menu", bm_refresh_menu, &game)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("handle_events/play_keys", bm_handle_events_play, &game, false);

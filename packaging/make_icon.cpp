@@ -40,8 +40,14 @@ constexpr int kRoadPatchSide = 200;
 constexpr double kCornerRadius = 0.18;  // of the icon's side
 constexpr int kSubsamples = 8;          // per axis, for every resampled pixel
 
-static Rgba& at(Picture& p, int x, int y) { return p.px[static_cast<std::size_t>(y) * p.w + x]; }
-static const Rgba& at(const Picture& p, int x, int y) { return p.px[static_cast<std::size_t>(y) * p.w + x]; }
+static Rgba& at(Picture& p, int x, int y)
+{
+    return p.px[static_cast<std::size_t>(y) * p.w + x];
+}
+static const Rgba& at(const Picture& p, int x, int y)
+{
+    return p.px[static_cast<std::size_t>(y) * p.w + x];
+}
 
 // Loads a BMP; magenta pixels get alpha 0 like the game's colour key gives them.
 static bool load_bmp(const char* path, Picture* out)
@@ -61,7 +67,8 @@ static bool load_bmp(const char* path, Picture* out)
     out->h = rgba->h;
     out->px.assign(static_cast<std::size_t>(out->w) * out->h, Rgba{0, 0, 0, 0});
     for (int y = 0; y < out->h; ++y) {
-        const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
+        const auto* row =
+            static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
         for (int x = 0; x < out->w; ++x) {
             const std::uint8_t* p = row + 4 * x;
             const bool key = p[0] == 255 && p[1] == 0 && p[2] == 255;
@@ -74,8 +81,8 @@ static bool load_bmp(const char* path, Picture* out)
 
 // Draws the source rectangle (sx, sy, sw, sh) of src over dst into the rectangle (dx, dy, dw, dh),
 // averaging kSubsamples² point samples per destination pixel.
-static void draw_scaled(Picture* dst, const Picture& src, double sx, double sy, double sw, double sh,
-                        double dx, double dy, double dw, double dh)
+static void draw_scaled(Picture* dst, const Picture& src, double sx, double sy, double sw, double sh, double dx,
+                        double dy, double dw, double dh)
 {
     const int x0 = std::max(0, static_cast<int>(std::floor(dx)));
     const int y0 = std::max(0, static_cast<int>(std::floor(dy)));
@@ -103,7 +110,8 @@ static void draw_scaled(Picture* dst, const Picture& src, double sx, double sy, 
             constexpr double n = kSubsamples * kSubsamples;
             Rgba& d = at(*dst, x, y);
             const double keep = 1.0 - sum.a / n;
-            d = Rgba{sum.r / n + d.r * keep, sum.g / n + d.g * keep, sum.b / n + d.b * keep, sum.a / n + d.a * keep};
+            d = Rgba{sum.r / n + d.r * keep, sum.g / n + d.g * keep, sum.b / n + d.b * keep,
+                     sum.a / n + d.a * keep};
         }
     }
 }

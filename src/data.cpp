@@ -62,10 +62,10 @@ void init_data(world_t* world)
     world->stop_menu = false;
     world->dead = 0;
     world->Menu = init_sprite(s, MENU_X, MENU_Y, WINDOW_WIDTH, WINDOW_HEIGHT, SCENERY_SPEED, SCENERY_LIFE, Menu);
-    world->new_game_menu =
-        init_sprite(s, NEW_GAME_BUTTON_X, BUTTON_Y, BUTTON_WIDTH, BUTTON_HEIGHT, SCENERY_SPEED, SCENERY_LIFE, Menu);
-    world->settings_menu =
-        init_sprite(s, SETTINGS_BUTTON_X, BUTTON_Y, BUTTON_WIDTH, BUTTON_HEIGHT, SCENERY_SPEED, SCENERY_LIFE, Menu);
+    world->new_game_menu = init_sprite(s, NEW_GAME_BUTTON_X, BUTTON_Y, BUTTON_WIDTH, BUTTON_HEIGHT, SCENERY_SPEED,
+                                       SCENERY_LIFE, Menu);
+    world->settings_menu = init_sprite(s, SETTINGS_BUTTON_X, BUTTON_Y, BUTTON_WIDTH, BUTTON_HEIGHT, SCENERY_SPEED,
+                                       SCENERY_LIFE, Menu);
     world->exit_menu =
         init_sprite(s, EXIT_BUTTON_X, BUTTON_Y, BUTTON_WIDTH, BUTTON_HEIGHT, SCENERY_SPEED, SCENERY_LIFE, Menu);
     init_sprite_ptr(&world->Main_car, MAIN_CAR_X, MAIN_CAR_Y, MAIN_CAR_WIDTH, MAIN_CAR_HEIGHT, MAIN_CAR_SPEED,

@@ -29,9 +29,18 @@ static void fire_bullet(world_t* world)
     int y = car->position.y;
     int direction = car->dir_texture;
     switch (car->dir_texture) {
-    case 3: x = car->position.x - car->w; y = side_y; break;
-    case 1: x = car->position.x + car->w; y = side_y; break;
-    case 2: x = car->position.x + SHOT_DOWN_DX; y = car->position.y + SHOT_DOWN_DY; break;
+    case 3:
+        x = car->position.x - car->w;
+        y = side_y;
+        break;
+    case 1:
+        x = car->position.x + car->w;
+        y = side_y;
+        break;
+    case 2:
+        x = car->position.x + SHOT_DOWN_DX;
+        y = car->position.y + SHOT_DOWN_DY;
+        break;
     case 0: y = car->position.y - SHOT_AHEAD_DY; break;
     default: return;
     }
@@ -70,11 +79,8 @@ static void handle_key(SDL_Keycode key, world_t* world)
             car->position.x -= SIDE_STEP;
         }
         break;
-    case SDLK_ESCAPE:
-        world->stop_menu = false;
-        break;
-    default:
-        break;
+    case SDLK_ESCAPE: world->stop_menu = false; break;
+    default: break;
     }
 }
 

@@ -17,8 +17,8 @@ TEST(KnownDraws, TheGeneratorGivesTheNumbersTheExamplesAreWorkedOutFrom)
         unsigned seed;
         int first, second;
     } const known[] = {
-        {1, 1804289383, 846930886}, {37, 514134199, 1634540105},  {94, 369560737, 673571308},
-        {95, 1127757600, 472960973}, {121, 1819267000, 998017537}, {777, 947371799, 2013380011},
+        {1, 1804289383, 846930886},     {37, 514134199, 1634540105},  {94, 369560737, 673571308},
+        {95, 1127757600, 472960973},    {121, 1819267000, 998017537}, {777, 947371799, 2013380011},
         {1669, 1329976999, 1948113756},
     };
     for (const auto& k : known) {
@@ -121,7 +121,8 @@ TEST(Ram, PushIsTwoHundredPlusTheDrawWithinAHundredPerUnitOfSpeed)
         sprite_t enemy = enemy_at(420, 487);
         const int second = draws(c.seed, 2)[1];
         handle_Main_Enemy_collision(&t.w, &t.w.Main_car, &enemy);
-        EXPECT_EQ(enemy.position, (position_t{420 + c.push, 487 + c.push})) << "speed " << c.speed << ": " << c.how;
+        EXPECT_EQ(enemy.position, (position_t{420 + c.push, 487 + c.push}))
+            << "speed " << c.speed << ": " << c.how;
         EXPECT_EQ(std::rand(), second) << "one number drawn";
     }
 }
@@ -177,8 +178,8 @@ TEST(Ram, CostsALifeWhileThereIsOneAndTheLastStartsTheDeathTimer)
         int life_after, dead_after;
         bool timer_started, thrown;
     } const cases[] = {
-        {10, 0, 9, 0, false, true},    {2, 0, 1, 0, false, true},     {1, 0, 0, 1, true, true},
-        {0, 1, 0, 1, false, false},    {-1, 1, -1, 1, false, false},  {0, 0, 0, 0, false, false},
+        {10, 0, 9, 0, false, true}, {2, 0, 1, 0, false, true},    {1, 0, 0, 1, true, true},
+        {0, 1, 0, 1, false, false}, {-1, 1, -1, 1, false, false}, {0, 0, 0, 0, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "life " << c.life << ", dead " << c.dead);

@@ -487,11 +487,11 @@ TEST(Wander, KeepsItsCourseBelowTheDrawnLimitAndRedrawsItFromThere)
         int direction_after, count_after;
         int numbers_drawn;
     } const cases[] = {
-        {0, 0, {0, -5}, 0, 1, 1},     {1, 0, {5, 0}, 1, 1, 1},      {2, 0, {0, 5}, 2, 1, 1},
-        {3, 0, {-5, 0}, 3, 1, 1},     {1, 82, {5, 0}, 1, 83, 1},    // just below the limit
-        {0, 83, {0, 5}, 2, 1, 2},     {3, 84, {0, 5}, 2, 1, 2},     {1, 1000, {0, 5}, 2, 1, 2},
-        {4, 10, {0, 0}, 4, 10, 1},    {-1, 10, {0, 0}, -1, 10, 1},  // no such direction: no step, no count
-        {4, 83, {0, 5}, 2, 1, 2},     // a new course is a real one
+        {0, 0, {0, -5}, 0, 1, 1},  {1, 0, {5, 0}, 1, 1, 1},     {2, 0, {0, 5}, 2, 1, 1},
+        {3, 0, {-5, 0}, 3, 1, 1},  {1, 82, {5, 0}, 1, 83, 1},  // just below the limit
+        {0, 83, {0, 5}, 2, 1, 2},  {3, 84, {0, 5}, 2, 1, 2},    {1, 1000, {0, 5}, 2, 1, 2},
+        {4, 10, {0, 0}, 4, 10, 1}, {-1, 10, {0, 0}, -1, 10, 1},  // no such direction: no step, no count
+        {4, 83, {0, 5}, 2, 1, 2},                                // a new course is a real one
     };
     for (const auto& c : cases) {
         const std::vector<int> r = draws(1, 3);
@@ -534,7 +534,7 @@ TEST(Bullets, FlyOnlyWithinRangeMeasuredBeforeTheStep)
         int dx, dy;  // bullet centre against the main car's
         bool flies;
     } const cases[] = {
-        {0, -1950, false}, {0, -1949, true},  {1170, 1560, false},
+        {0, -1950, false},  {0, -1949, true},  {1170, 1560, false},
         {1170, 1559, true}, {-1950, 0, false}, {1949, 0, true},
     };
     for (const auto& c : cases) {

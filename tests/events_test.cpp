@@ -280,7 +280,8 @@ struct shot_case {
 
 void PrintTo(const shot_case& p, std::ostream* os)
 {
-    *os << "car (" << p.car_x << ", " << p.car_y << ") " << p.car_w << "x" << p.car_h << " facing " << p.dir_texture;
+    *os << "car (" << p.car_x << ", " << p.car_y << ") " << p.car_w << "x" << p.car_h << " facing "
+        << p.dir_texture;
 }
 
 class EventsShot : public Events, public testing::WithParamInterface<shot_case> {};
@@ -311,7 +312,8 @@ INSTANTIATE_TEST_SUITE_P(Sides, EventsShot,
                                          shot_case{"FacingRight", 420, 487, 45, 100, 1, 465, 494, 1},
                                          shot_case{"FacingDown", 420, 487, 45, 100, 2, 440, 517, 2},
                                          // -50 + 0.07 x 30 = -47.9, cut toward zero
-                                         shot_case{"FacingLeftStartCutTowardZero", 420, -50, 45, 30, 3, 375, -47, 3}),
+                                         shot_case{"FacingLeftStartCutTowardZero", 420, -50, 45, 30, 3, 375, -47,
+                                                   3}),
                          named_case());
 
 TEST_F(Events, ShotAfterAnUpLeavesAheadOfTheCar)
@@ -385,7 +387,8 @@ TEST_P(EventsAfterDeath, PlayInputIsIgnoredEscapeIncluded)
 
 INSTANTIATE_TEST_SUITE_P(Deaths, EventsAfterDeath,
                          testing::Values(death_case{"NoLifeDead", 0, 1}, death_case{"NoLifeNotYetDead", 0, 0},
-                                         death_case{"LifeBelowZeroDead", -1, 1}, death_case{"LivesLeftDead", 3, 1}),
+                                         death_case{"LifeBelowZeroDead", -1, 1},
+                                         death_case{"LivesLeftDead", 3, 1}),
                          named_case());
 
 }  // namespace

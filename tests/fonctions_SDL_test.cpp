@@ -259,7 +259,8 @@ TEST(HelpersInitSdl, MakesTheShownWindowAndItsRendererAndCleanSdlShutsDown)
     EXPECT_EQ(w, 840);
     EXPECT_EQ(h, 650);
     EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN, 0u);
-    EXPECT_EQ(SDL_GetWindowFlags(window) & (SDL_WINDOW_RESIZABLE | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_BORDERLESS), 0u);
+    EXPECT_EQ(SDL_GetWindowFlags(window) & (SDL_WINDOW_RESIZABLE | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_BORDERLESS),
+              0u);
     EXPECT_STREQ(SDL_GetWindowTitle(window), "");
     EXPECT_EQ(SDL_GetRenderer(window), renderer);
     EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
@@ -363,7 +364,8 @@ TEST_P(HelpersNoDisplay, OffscreenCountsAsNoDisplayUnlessAskedFor)
         GTEST_SKIP() << "this machine shows the game without X or Wayland, through " << used;
     } else {
         EXPECT_EQ(result, -1);
-        const std::string message = "Erreur initialisation de la SDL : aucun affichage disponible (DISPLAY ou WAYLAND_DISPLAY)";
+        const std::string message =
+            "Erreur initialisation de la SDL : aucun affichage disponible (DISPLAY ou WAYLAND_DISPLAY)";
         ASSERT_GE(err.size(), message.size()) << err;
         EXPECT_EQ(err.substr(err.size() - message.size()), message);
         EXPECT_EQ(err.find("Erreur"), err.size() - message.size()) << "one message only: " << err;

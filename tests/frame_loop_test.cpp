@@ -139,7 +139,9 @@ TEST_P(FrameLoopMenuClick, EventsComeFirstAndTheMenuIsStillPresented)
 INSTANTIATE_TEST_SUITE_P(Buttons, FrameLoopMenuClick,
                          testing::Values(menu_click{"NewGame", 150, 100, true, 0},
                                          menu_click{"Exit", 650, 100, false, 1}),
-                         [](const testing::TestParamInfo<menu_click>& info) { return std::string(info.param.button); });
+                         [](const testing::TestParamInfo<menu_click>& info) {
+                             return std::string(info.param.button);
+                         });
 
 TEST_F(FrameLoop, NewGameStartsPlayWithTheNextFrame)
 {

@@ -95,6 +95,8 @@ TEST_P(ScreensBulletView, DrawsWhatSdlRenderCopyDrawsAndAsksForNoCopyOffTheView)
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, ScreensBulletView, testing::ValuesIn(BULLET_CASES),
-                         [](const testing::TestParamInfo<bullet_case>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<bullet_case>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <ostream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -70,14 +70,15 @@ protected:
 
 struct placement {
     const char* name;
-    int x, y, w, h;       // the sprite
-    int img_w, img_h;     // its image
-    int left, top;        // where the image's top-left corner lands
+    int x, y, w, h;    // the sprite
+    int img_w, img_h;  // its image
+    int left, top;     // where the image's top-left corner lands
 };
 
 void PrintTo(const placement& p, std::ostream* os)
 {
-    *os << "sprite (" << p.x << ", " << p.y << ") " << p.w << "x" << p.h << ", image " << p.img_w << "x" << p.img_h;
+    *os << "sprite (" << p.x << ", " << p.y << ") " << p.w << "x" << p.h << ", image " << p.img_w << "x"
+        << p.img_h;
 }
 
 class ScreensApplySprite : public Screens, public testing::WithParamInterface<placement> {};
@@ -151,23 +152,31 @@ TEST_P(ScreensDrawingDistance, OnlyObjectsNearerThan1300AreDrawn)
     SDL_Texture* t = c.texture(20, 20, C_ROAD);
     const sprite_t s = make_sprite(420, 325, 20, 20, 1, 1);
     switch (k) {
-    case kind::road: res.road = t; append(&w.Road, s); break;
-    case kind::barrage: res.barrage = t; append(&w.Barrage, s); break;
-    case kind::enemy: res.enemy_car = t; append(&w.Enemy_car, s); break;
+    case kind::road:
+        res.road = t;
+        append(&w.Road, s);
+        break;
+    case kind::barrage:
+        res.barrage = t;
+        append(&w.Barrage, s);
+        break;
+    case kind::enemy:
+        res.enemy_car = t;
+        append(&w.Enemy_car, s);
+        break;
     }
     car_at_offset(420, 325, r.dx, r.dy);
     draw();
     EXPECT_EQ(c.count(C_ROAD), r.drawn ? 400 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Reach, ScreensDrawingDistance,
-                         testing::Combine(testing::Values(kind::road, kind::barrage, kind::enemy),
-                                          testing::Values(reach{1300, 0, false}, reach{1299, 0, true},
-                                                          reach{0, -1300, false}, reach{0, 1299, true},
-                                                          reach{500, 1200, false}, reach{499, 1200, true},
-                                                          reach{-1200, -500, false}, reach{-1199, -500, true},
-                                                          reach{0, 0, true})),
-                         reach_case_name);
+INSTANTIATE_TEST_SUITE_P(
+    Reach, ScreensDrawingDistance,
+    testing::Combine(testing::Values(kind::road, kind::barrage, kind::enemy),
+                     testing::Values(reach{1300, 0, false}, reach{1299, 0, true}, reach{0, -1300, false},
+                                     reach{0, 1299, true}, reach{500, 1200, false}, reach{499, 1200, true},
+                                     reach{-1200, -500, false}, reach{-1199, -500, true}, reach{0, 0, true})),
+    reach_case_name);
 
 TEST_F(Screens, HiddenRoadblocksAndDestroyedEnemiesAreNotDrawn)
 {
@@ -471,10 +480,18 @@ protected:
 TEST_F(Assets, CleanTexturesReleasesEveryTextureAndTheFont)
 {
     const int baseline = SDL_GetNumAllocations();
-    SDL_Texture** fields[] = {&res.main_car, &res.enemy_car, &res.barrage, &res.road, &res.bullet,
-                              &res.menu, &res.exit_button, &res.new_game_button, &res.settings_button,
+    SDL_Texture** fields[] = {
+        &res.main_car,
+        &res.enemy_car,
+        &res.barrage,
+        &res.road,
+        &res.bullet,
+        &res.menu,
+        &res.exit_button,
+        &res.new_game_button,
+        &res.settings_button,
 #if EDITION == 3
-                              &res.finish_line,
+        &res.finish_line,
 #endif
     };
     for (SDL_Texture** f : fields) {

@@ -143,8 +143,8 @@ TEST(ListeDeathTest, OutOfMemoryEndsTheProgramWithAMessage)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer reserves more address space than any limit would leave";
 #else
-    EXPECT_EXIT(append_until_memory_runs_out(),
-                [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; },
-                "moire|memory");
+    EXPECT_EXIT(
+        append_until_memory_runs_out(), [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; },
+        "moire|memory");
 #endif
 }

@@ -8,8 +8,7 @@
 
 // Names a case after the `name` field of its parameter (letters, digits and underscores only).
 struct named_case {
-    template <typename P>
-    std::string operator()(const testing::TestParamInfo<P>& info) const
+    template <typename P> std::string operator()(const testing::TestParamInfo<P>& info) const
     {
         return info.param.name;
     }

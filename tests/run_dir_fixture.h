@@ -24,14 +24,10 @@ struct fixture_image {
 inline const std::vector<fixture_image>& fixture_images()
 {
     static const std::vector<fixture_image> images = {
-        {"main_car.bmp", {20, 180, 60, 0}, 45, 100},
-        {"enemy_car.bmp", {30, 60, 200, 0}, 45, 100},
-        {"barrage.bmp", {200, 120, 40, 0}, 210, 109},
-        {"road.bmp", {90, 90, 90, 0}, 840, 650},
-        {"bullet.bmp", {250, 250, 120, 0}, 16, 16},
-        {"menu.bmp", {60, 30, 90, 0}, 840, 650},
-        {"boutton.bmp", {0, 120, 120, 0}, 200, 100},
-        {"finish_line.bmp", {140, 20, 160, 0}, 840, 247},
+        {"main_car.bmp", {20, 180, 60, 0}, 45, 100},  {"enemy_car.bmp", {30, 60, 200, 0}, 45, 100},
+        {"barrage.bmp", {200, 120, 40, 0}, 210, 109}, {"road.bmp", {90, 90, 90, 0}, 840, 650},
+        {"bullet.bmp", {250, 250, 120, 0}, 16, 16},   {"menu.bmp", {60, 30, 90, 0}, 840, 650},
+        {"boutton.bmp", {0, 120, 120, 0}, 200, 100},  {"finish_line.bmp", {140, 20, 160, 0}, 840, 247},
     };
     return images;
 }

@@ -46,10 +46,7 @@ struct canvas {
     canvas& operator=(const canvas&) = delete;
 
     // Fills the frame with a colour the game never clears to, to see what a draw changes.
-    void fill(SDL_Color c)
-    {
-        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, c.r, c.g, c.b));
-    }
+    void fill(SDL_Color c) { SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, c.r, c.g, c.b)); }
 
     // Draws whatever the renderer still holds back, then reads one pixel.
     SDL_Color pixel(int x, int y)

@@ -75,7 +75,8 @@ TEST(StartUp, CleanGivesBackEverythingInitGameTookTheBulletsIncluded)
 #endif
     append(&game.world.bullet, bullet_at(420, 300, 0));
     game.world.nb_bullets = 1;
-    EXPECT_GT(SDL_GetNumAllocations(), baseline) << "the window, renderer, textures and font are SDL's allocations";
+    EXPECT_GT(SDL_GetNumAllocations(), baseline)
+        << "the window, renderer, textures and font are SDL's allocations";
 
     clean(game.window, game.renderer, &game.textures, &game.world);
     EXPECT_EQ(SDL_GetNumAllocations(), baseline);

@@ -115,8 +115,7 @@ inline void PrintTo(position_t p, std::ostream* os)
 }
 
 // Runs play frames until done(world) holds or max_frames have run; returns the frames run, or -1.
-template <typename Pred>
-int step_until(world_t* world, int max_frames, Pred done)
+template <typename Pred> int step_until(world_t* world, int max_frames, Pred done)
 {
     for (int frame = 1; frame <= max_frames; ++frame) {
         update_data(world, nullptr, nullptr);

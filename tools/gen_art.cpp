@@ -572,7 +572,8 @@ static image_t draw_road()
             lum -= 10.0 * (1.0 - smoothstep(0.0, 5.0, to_kerb));
             const rgb_t asphalt = lighten(rgb_t{64, 66, 71}, lum);
 
-            bool paint = (x >= road_left + 8 && x < road_left + 14) || (x >= road_right - 14 && x < road_right - 8);
+            bool paint =
+                (x >= road_left + 8 && x < road_left + 14) || (x >= road_right - 14 && x < road_right - 8);
             for (int k = 1; k < 4; ++k) {
                 const int c = static_cast<int>(std::lround(road_left + lane_width * k));
                 if (x >= c - 3 && x < c + 3 && (y + 30) % 130 < 70) {
@@ -580,7 +581,8 @@ static image_t draw_road()
                 }
             }
             const double wear = smoothstep(0.55, 0.85, value_noise(x, y, 13, TILE_HEIGHT / 13, 34));
-            put(im, x, y, paint ? mix(lighten(rgb_t{230, 230, 222}, g * 6.0), asphalt, 0.1 + 0.45 * wear) : asphalt);
+            put(im, x, y,
+                paint ? mix(lighten(rgb_t{230, 230, 222}, g * 6.0), asphalt, 0.1 + 0.45 * wear) : asphalt);
         }
     }
     return im;
@@ -595,7 +597,7 @@ static image_t draw_bullet()
             if (r > 1.0) {
                 continue;
             }
-            rgb_t c = r < 0.35 ? mix(rgb_t{255, 255, 244}, rgb_t{255, 240, 130}, r / 0.35)
+            rgb_t c = r < 0.35  ? mix(rgb_t{255, 255, 244}, rgb_t{255, 240, 130}, r / 0.35)
                       : r < 0.7 ? mix(rgb_t{255, 240, 130}, rgb_t{255, 160, 30}, (r - 0.35) / 0.35)
                                 : mix(rgb_t{255, 160, 30}, rgb_t{210, 70, 10}, (r - 0.7) / 0.3);
             const double hl = std::exp(-(sq(x + 0.5 - 6.0) + sq(y + 0.5 - 6.0)) / 2.5);
@@ -842,8 +844,9 @@ int main(int argc, char* argv[])
     const car_look_t police{{26, 40, 92}, {0, 0, 0}, false, true};
 
     const output_t outputs[] = {
-        {"main_car.bmp", draw_car(player)}, {"enemy_car.bmp", draw_car(police)}, {"barrage.bmp", draw_barrage()},
-        {"road.bmp", draw_road()},          {"bullet.bmp", draw_bullet()},       {"menu.bmp", draw_menu()},
+        {"main_car.bmp", draw_car(player)}, {"enemy_car.bmp", draw_car(police)},
+        {"barrage.bmp", draw_barrage()},    {"road.bmp", draw_road()},
+        {"bullet.bmp", draw_bullet()},      {"menu.bmp", draw_menu()},
         {"boutton.bmp", draw_button()},     {"finish_line.bmp", draw_finish_line()},
     };
     bool ok = true;

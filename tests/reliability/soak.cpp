@@ -127,9 +127,9 @@ static void push_button(std::mt19937& rng, bool down, Uint8 button, frame_input_
 
 static SDL_Keycode random_key(std::mt19937& rng)
 {
-    static constexpr SDL_Keycode OTHER_KEYS[] = {SDLK_a, SDLK_z, SDLK_q, SDLK_SPACE, SDLK_RETURN, SDLK_F1,
-                                                 SDLK_LSHIFT, SDLK_LCTRL, SDLK_TAB, SDLK_BACKSPACE, SDLK_KP_8,
-                                                 SDLK_0, SDLK_DELETE, SDLK_PAGEUP, SDLK_UNKNOWN};
+    static constexpr SDL_Keycode OTHER_KEYS[] = {SDLK_a,    SDLK_z,      SDLK_q,      SDLK_SPACE,  SDLK_RETURN,
+                                                 SDLK_F1,   SDLK_LSHIFT, SDLK_LCTRL,  SDLK_TAB,    SDLK_BACKSPACE,
+                                                 SDLK_KP_8, SDLK_0,      SDLK_DELETE, SDLK_PAGEUP, SDLK_UNKNOWN};
     const unsigned r = rng() % 1000;
     if (r < 3) {
         return SDLK_ESCAPE;
@@ -162,14 +162,12 @@ static void push_other(std::mt19937& rng, Uint32 window_id, frame_input_t* in)
 {
     SDL_Event e{};
     switch (rng() % 5) {
-    case 0:
-        e.type = SDL_QUIT;
-        break;
+    case 0: e.type = SDL_QUIT; break;
     case 1: {
-        static constexpr Uint8 KINDS[] = {SDL_WINDOWEVENT_CLOSE, SDL_WINDOWEVENT_ENTER, SDL_WINDOWEVENT_LEAVE,
-                                          SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_FOCUS_LOST,
-                                          SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_MOVED,
-                                          SDL_WINDOWEVENT_TAKE_FOCUS};
+        static constexpr Uint8 KINDS[] = {SDL_WINDOWEVENT_CLOSE,      SDL_WINDOWEVENT_ENTER,
+                                          SDL_WINDOWEVENT_LEAVE,      SDL_WINDOWEVENT_FOCUS_GAINED,
+                                          SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_EXPOSED,
+                                          SDL_WINDOWEVENT_MOVED,      SDL_WINDOWEVENT_TAKE_FOCUS};
         e.type = SDL_WINDOWEVENT;
         e.window.windowID = window_id;
         e.window.event = KINDS[rng() % (sizeof KINDS / sizeof KINDS[0])];
@@ -183,9 +181,7 @@ static void push_other(std::mt19937& rng, Uint32 window_id, frame_input_t* in)
         e.type = SDL_TEXTINPUT;
         e.text.text[0] = static_cast<char>('a' + rng() % 26);
         break;
-    default:
-        e.type = SDL_USEREVENT + rng() % 100;
-        break;
+    default: e.type = SDL_USEREVENT + rng() % 100; break;
     }
     push(&e, in);
 }
@@ -260,11 +256,11 @@ static bool failed(const frame_context_t* c, const char* what, long got, long ex
     return false;
 }
 
-#define SOAK_CHECK(cond, what, got, expected) \
-    do { \
-        if (!(cond)) { \
-            return failed(ctx, what, static_cast<long>(got), static_cast<long>(expected)); \
-        } \
+#define SOAK_CHECK(cond, what, got, expected)                                                                     \
+    do {                                                                                                          \
+        if (!(cond)) {                                                                                            \
+            return failed(ctx, what, static_cast<long>(got), static_cast<long>(expected));                        \
+        }                                                                                                         \
     } while (0)
 
 // Whether two sprites cover the same box: same centre, same size.
@@ -324,8 +320,7 @@ static bool check_frame(const frame_context_t* ctx, const world_t* w, const snap
                     (w->dead == 1 && std::time(nullptr) - static_cast<std::time_t>(w->time_mort) > DEATH_DELAY_S);
         SOAK_CHECK(explained, "game over without Exit, finish line or death timer", w->gameover, 0);
     }
-    SOAK_CHECK(same_box(&w->new_game_menu, &fresh->new_game_menu) &&
-                   same_box(&w->exit_menu, &fresh->exit_menu) &&
+    SOAK_CHECK(same_box(&w->new_game_menu, &fresh->new_game_menu) && same_box(&w->exit_menu, &fresh->exit_menu) &&
                    same_box(&w->settings_menu, &fresh->settings_menu) && same_box(&w->Menu, &fresh->Menu),
                "menu sprites never change", w->new_game_menu.position.x, fresh->new_game_menu.position.x);
     const int left = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -378,8 +373,9 @@ int main(int argc, char** argv)
     std::printf("soak: edition %d, %ld frames, drawn every %ld, fresh world every %ld, SOAK_SEED=%u\n", EDITION,
                 frames, draw_every, restart_every, seed);
     std::fflush(stdout);
-    const std::string replay = std::string(argv[0]) + " " + std::to_string(frames) + " " + std::to_string(draw_every) +
-                               " " + std::to_string(restart_every) + " " + std::to_string(seed);
+    const std::string replay = std::string(argv[0]) + " " + std::to_string(frames) + " " +
+                               std::to_string(draw_every) + " " + std::to_string(restart_every) + " " +
+                               std::to_string(seed);
     std::mt19937 rng(seed);
 
     SDL_Event event;
@@ -455,13 +451,13 @@ int main(int argc, char** argv)
             world_frame = -1;
         }
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("soak: %s (seed %u) after %.1f s: %ld worlds (%ld Exit, %ld finish line, %ld death timer, "
                 "%ld replaced after a death, %ld restarts), "
                 "%ld play frames, %ld frames drawn, %ld events, %ld shots, %ld lives lost\n",
                 ok ? "passed" : "FAILED", seed, seconds, stats.worlds, stats.exits, stats.finishes, stats.deaths,
-                stats.dead_replaced, stats.restarts, stats.play_frames, stats.draws, stats.events, stats.shots, stats.rams);
+                stats.dead_replaced, stats.restarts, stats.play_frames, stats.draws, stats.events, stats.shots,
+                stats.rams);
 
     clean(window, renderer, &textures, &world);
     SDL_Quit();
