@@ -11,11 +11,12 @@ declare -A groups=(
   # the CMake files of their -dev packages, without pkg-config.
   [play]="cmake g++ make libsdl2-dev libsdl2-ttf-dev fonts-liberation2"
   # The unit tests; the end-to-end and reliability runs in an X server of their own, driven
-  # through XTEST by the system python3, with the start second pinned by libfaketime; memcheck.
+  # through XTEST by the system python3 (pictures saved with Pillow), with the start second pinned
+  # by libfaketime; memcheck on a session of each program.
   [test]="libgtest-dev xvfb python3 python3-xlib python3-pil libfaketime valgrind"
   # The benchmarks (scripts/bench.sh).
   [bench]="libbenchmark-dev"
-  # The .deb and Debian's checks of it (scripts/ci/package.sh).
+  # The .deb, its icons (libpng), and Debian's checks of it (scripts/ci/package.sh).
   [package]="dpkg-dev file desktop-file-utils lintian appstream man-db groff-base libpng-dev"
   # The house style of the C++ sources (scripts/ci/style.sh).
   [style]="clang-format"
