@@ -1,15 +1,13 @@
-/*
- * make_icon: paints the desktop icon of an edition from the game's own
- * images and saves it as a square RGBA PNG:
- *
- *     make_icon <size> <road.bmp> <out.png> <car.bmp> [<chaser.bmp>]
- *
- * The icon is a rounded tile cut from the road, between two lane markings,
- * with the car on it; given a chaser (the chase edition), the car drives
- * ahead on the left and the chaser follows on the right. Pure magenta in
- * the car images is the game's colour key and becomes transparent. The
- * PNG is written by libpng; the output is the same on every run.
- */
+// make_icon: paints the desktop icon of an edition from the game's own
+// images and saves it as a square RGBA PNG:
+//
+//     make_icon <size> <road.bmp> <out.png> <car.bmp> [<chaser.bmp>]
+//
+// The icon is a rounded tile cut from the road, between two lane markings,
+// with the car on it; given a chaser (the chase edition), the car drives
+// ahead on the left and the chaser follows on the right. Pure magenta in
+// the car images is the game's colour key and becomes transparent. The
+// PNG is written by libpng; the output is the same on every run.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <png.h>
@@ -24,33 +22,34 @@
 #include <vector>
 
 // Colours with premultiplied alpha, each channel 0 to 1.
-struct Rgba {
+typedef struct {
     double r, g, b, a;
-};
+} rgba_t;
 
-struct Picture {
+// An image of w x h colours, row by row.
+typedef struct {
     int w, h;
-    std::vector<Rgba> px;
-};
+    std::vector<rgba_t> px;
+} picture_t;
 
 // The part of the road tile the icon shows: 200 pixels square, a lane marking near each side.
-constexpr int kRoadPatchX = 228;
-constexpr int kRoadPatchY = 230;
-constexpr int kRoadPatchSide = 200;
-constexpr double kCornerRadius = 0.18;  // of the icon's side
-constexpr int kSubsamples = 8;          // per axis, for every resampled pixel
+constexpr int ROAD_PATCH_X = 228;
+constexpr int ROAD_PATCH_Y = 230;
+constexpr int ROAD_PATCH_SIDE = 200;
+constexpr double CORNER_RADIUS = 0.18;  // of the icon's side
+constexpr int SUBSAMPLES = 8;           // per axis, for every resampled pixel
 
-static Rgba& at(Picture& p, int x, int y)
+static rgba_t& at(picture_t& p, int x, int y)
 {
     return p.px[static_cast<std::size_t>(y) * p.w + x];
 }
-static const Rgba& at(const Picture& p, int x, int y)
+static const rgba_t& at(const picture_t& p, int x, int y)
 {
     return p.px[static_cast<std::size_t>(y) * p.w + x];
 }
 
 // Loads a BMP; magenta pixels get alpha 0 like the game's colour key gives them.
-static bool load_bmp(const char* path, Picture* out)
+static bool load_bmp(const char* path, picture_t* out)
 {
     SDL_Surface* loaded = SDL_LoadBMP(path);
     if (loaded == nullptr) {
@@ -65,14 +64,14 @@ static bool load_bmp(const char* path, Picture* out)
     }
     out->w = rgba->w;
     out->h = rgba->h;
-    out->px.assign(static_cast<std::size_t>(out->w) * out->h, Rgba{0, 0, 0, 0});
+    out->px.assign(static_cast<std::size_t>(out->w) * out->h, rgba_t{0, 0, 0, 0});
     for (int y = 0; y < out->h; ++y) {
         const auto* row =
             static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
         for (int x = 0; x < out->w; ++x) {
             const std::uint8_t* p = row + 4 * x;
             const bool key = p[0] == 255 && p[1] == 0 && p[2] == 255;
-            at(*out, x, y) = key ? Rgba{0, 0, 0, 0} : Rgba{p[0] / 255.0, p[1] / 255.0, p[2] / 255.0, 1.0};
+            at(*out, x, y) = key ? rgba_t{0, 0, 0, 0} : rgba_t{p[0] / 255.0, p[1] / 255.0, p[2] / 255.0, 1.0};
         }
     }
     SDL_FreeSurface(rgba);
@@ -80,9 +79,9 @@ static bool load_bmp(const char* path, Picture* out)
 }
 
 // Draws the source rectangle (sx, sy, sw, sh) of src over dst into the rectangle (dx, dy, dw, dh),
-// averaging kSubsamples² point samples per destination pixel.
-static void draw_scaled(Picture* dst, const Picture& src, double sx, double sy, double sw, double sh, double dx,
-                        double dy, double dw, double dh)
+// averaging SUBSAMPLES² point samples per destination pixel.
+static void draw_scaled(picture_t* dst, const picture_t& src, double sx, double sy, double sw, double sh,
+                        double dx, double dy, double dw, double dh)
 {
     const int x0 = std::max(0, static_cast<int>(std::floor(dx)));
     const int y0 = std::max(0, static_cast<int>(std::floor(dy)));
@@ -90,57 +89,57 @@ static void draw_scaled(Picture* dst, const Picture& src, double sx, double sy, 
     const int y1 = std::min(dst->h, static_cast<int>(std::ceil(dy + dh)));
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
-            Rgba sum{0, 0, 0, 0};
-            for (int j = 0; j < kSubsamples; ++j) {
-                for (int i = 0; i < kSubsamples; ++i) {
-                    const double px = x + (i + 0.5) / kSubsamples;
-                    const double py = y + (j + 0.5) / kSubsamples;
+            rgba_t sum{0, 0, 0, 0};
+            for (int j = 0; j < SUBSAMPLES; ++j) {
+                for (int i = 0; i < SUBSAMPLES; ++i) {
+                    const double px = x + (i + 0.5) / SUBSAMPLES;
+                    const double py = y + (j + 0.5) / SUBSAMPLES;
                     if (px < dx || px >= dx + dw || py < dy || py >= dy + dh) {
                         continue;
                     }
                     const int u = std::clamp(static_cast<int>(sx + (px - dx) / dw * sw), 0, src.w - 1);
                     const int v = std::clamp(static_cast<int>(sy + (py - dy) / dh * sh), 0, src.h - 1);
-                    const Rgba& s = at(src, u, v);
+                    const rgba_t& s = at(src, u, v);
                     sum.r += s.r;
                     sum.g += s.g;
                     sum.b += s.b;
                     sum.a += s.a;
                 }
             }
-            constexpr double n = kSubsamples * kSubsamples;
-            Rgba& d = at(*dst, x, y);
+            constexpr double n = SUBSAMPLES * SUBSAMPLES;
+            rgba_t& d = at(*dst, x, y);
             const double keep = 1.0 - sum.a / n;
-            d = Rgba{sum.r / n + d.r * keep, sum.g / n + d.g * keep, sum.b / n + d.b * keep,
-                     sum.a / n + d.a * keep};
+            d = rgba_t{sum.r / n + d.r * keep, sum.g / n + d.g * keep, sum.b / n + d.b * keep,
+                       sum.a / n + d.a * keep};
         }
     }
 }
 
 // Cuts the corners of the tile round, with smooth edges.
-static void round_corners(Picture* p)
+static void round_corners(picture_t* p)
 {
-    const double radius = kCornerRadius * p->w;
+    const double radius = CORNER_RADIUS * p->w;
     for (int y = 0; y < p->h; ++y) {
         for (int x = 0; x < p->w; ++x) {
             int inside = 0;
-            for (int j = 0; j < kSubsamples; ++j) {
-                for (int i = 0; i < kSubsamples; ++i) {
-                    const double px = x + (i + 0.5) / kSubsamples;
-                    const double py = y + (j + 0.5) / kSubsamples;
+            for (int j = 0; j < SUBSAMPLES; ++j) {
+                for (int i = 0; i < SUBSAMPLES; ++i) {
+                    const double px = x + (i + 0.5) / SUBSAMPLES;
+                    const double py = y + (j + 0.5) / SUBSAMPLES;
                     const double cx = std::clamp(px, radius, p->w - radius);
                     const double cy = std::clamp(py, radius, p->h - radius);
                     inside += (px - cx) * (px - cx) + (py - cy) * (py - cy) <= radius * radius;
                 }
             }
-            const double cover = inside / static_cast<double>(kSubsamples * kSubsamples);
-            Rgba& d = at(*p, x, y);
-            d = Rgba{d.r * cover, d.g * cover, d.b * cover, d.a * cover};
+            const double cover = inside / static_cast<double>(SUBSAMPLES * SUBSAMPLES);
+            rgba_t& d = at(*p, x, y);
+            d = rgba_t{d.r * cover, d.g * cover, d.b * cover, d.a * cover};
         }
     }
 }
 
 // Places a car of the given height (a fraction of the icon) with its centre at (cx, cy), in fractions too.
-static void draw_car(Picture* icon, const Picture& car, double height, double cx, double cy)
+static void draw_car(picture_t* icon, const picture_t& car, double height, double cx, double cy)
 {
     const double h = height * icon->h;
     const double w = h * car.w / car.h;
@@ -148,11 +147,11 @@ static void draw_car(Picture* icon, const Picture& car, double height, double cx
 }
 
 // The icon as rows of straight (not premultiplied) 8-bit RGBA, as PNG stores it.
-static std::vector<std::uint8_t> straight_rgba(const Picture& p)
+static std::vector<std::uint8_t> straight_rgba(const picture_t& p)
 {
     std::vector<std::uint8_t> raw;
     raw.reserve(static_cast<std::size_t>(p.w) * p.h * 4);
-    for (const Rgba& c : p.px) {
+    for (const rgba_t& c : p.px) {
         const double a = c.a;
         const auto channel = [a](double v) {
             return static_cast<std::uint8_t>(std::lround(std::clamp(a > 0 ? v / a : 0.0, 0.0, 1.0) * 255));
@@ -167,7 +166,7 @@ static std::vector<std::uint8_t> straight_rgba(const Picture& p)
 
 // Writes the icon as an RGBA PNG through libpng. libpng writes no time or text chunk unless
 // asked, so the same picture always gives the same bytes.
-static bool write_png(const char* path, const Picture& p)
+static bool write_png(const char* path, const picture_t& p)
 {
     std::vector<std::uint8_t> raw = straight_rgba(p);
     std::FILE* f = std::fopen(path, "wb");
@@ -216,15 +215,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "make_icon: size %s is not between 16 and 1024\n", argv[1]);
         return 2;
     }
-    Picture road{};
-    Picture car{};
-    Picture chaser{};
+    picture_t road{};
+    picture_t car{};
+    picture_t chaser{};
     if (!load_bmp(argv[2], &road) || !load_bmp(argv[4], &car) || (argc == 6 && !load_bmp(argv[5], &chaser))) {
         return 1;
     }
 
-    Picture icon{size, size, std::vector<Rgba>(static_cast<std::size_t>(size) * size, Rgba{0, 0, 0, 0})};
-    draw_scaled(&icon, road, kRoadPatchX, kRoadPatchY, kRoadPatchSide, kRoadPatchSide, 0, 0, size, size);
+    picture_t icon{size, size, std::vector<rgba_t>(static_cast<std::size_t>(size) * size, rgba_t{0, 0, 0, 0})};
+    draw_scaled(&icon, road, ROAD_PATCH_X, ROAD_PATCH_Y, ROAD_PATCH_SIDE, ROAD_PATCH_SIDE, 0, 0, size, size);
     round_corners(&icon);
     if (argc == 6) {
         draw_car(&icon, car, 0.62, 0.34, 0.40);
