@@ -293,6 +293,25 @@ TEST(HelpersInitSdl, FailingToStartSdlPrintsOneMessageAndGivesMinusOne)
     SDL_Quit();
 }
 
+// SDL refuses a window larger than 16384 pixels on every video driver, the dummy one included.
+TEST(HelpersInitSdl, AWindowThatCannotBeMadeIsToldAndGivesMinusOne)
+{
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    CaptureStderr();
+    const int result = init_sdl(&window, &renderer, 20000, 650);
+    const std::string err = GetCapturedStderr();
+    const std::string sdl_error = SDL_GetError();
+
+    EXPECT_EQ(result, -1);
+    EXPECT_FALSE(sdl_error.empty());
+    EXPECT_EQ(err, "Erreur lors de la creation de l'image et du renderer : " + sdl_error);
+    EXPECT_EQ(window, nullptr);
+    EXPECT_EQ(renderer, nullptr);
+    EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "SDL stays started";
+    clean_sdl(renderer, window);
+}
+
 // Sets some environment variables for one test and puts back what they were.
 struct scoped_env {
     std::vector<std::pair<std::string, std::optional<std::string>>> saved;

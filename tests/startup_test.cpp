@@ -111,22 +111,6 @@ TEST(StartUp, WhenSdlCannotStartNothingAfterItIsStarted)
     EXPECT_EQ(SDL_GetNumAllocations(), baseline);
 }
 
-// SDL refuses a window larger than 16384 pixels on every video driver, the dummy one included.
-TEST(HelpersInitSdlWindow, AWindowThatCannotBeMadeIsToldAndGivesMinusOne)
-{
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    CaptureStderr();
-    const int result = init_sdl(&window, &renderer, 20000, 650);
-    const std::string err = GetCapturedStderr();
-    EXPECT_EQ(result, -1);
-    expect_message(err, "Erreur lors de la creation de l'image et du renderer : ");
-    EXPECT_EQ(window, nullptr);
-    EXPECT_EQ(renderer, nullptr);
-    EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "SDL stays started";
-    clean_sdl(renderer, window);
-}
-
 // Which texture field holds which image file; the three buttons share one file.
 struct texture_field {
     const char* name;
