@@ -15,6 +15,7 @@
 #include "data.h"
 #include "graphics.h"
 #include "liste.h"
+#include "param_names.h"
 #include "run_dir_fixture.h"
 #include "sdl_events.h"
 #include "sdl_fixture.h"
@@ -104,15 +105,15 @@ protected:
 };
 
 struct menu_click {
-    const char* button;
-    int x, y;  // a point inside it
+    const char* name;  // the button
+    int x, y;          // a point inside it
     bool plays;
     int gameover;
 };
 
 void PrintTo(const menu_click& c, std::ostream* os)
 {
-    *os << c.button;
+    *os << c.name;
 }
 
 class FrameLoopMenuClick : public FrameLoop, public testing::WithParamInterface<menu_click> {};
@@ -139,9 +140,7 @@ TEST_P(FrameLoopMenuClick, EventsComeFirstAndTheMenuIsStillPresented)
 INSTANTIATE_TEST_SUITE_P(Buttons, FrameLoopMenuClick,
                          testing::Values(menu_click{"NewGame", 150, 100, true, 0},
                                          menu_click{"Exit", 650, 100, false, 1}),
-                         [](const testing::TestParamInfo<menu_click>& info) {
-                             return std::string(info.param.button);
-                         });
+                         named_case());
 
 TEST_F(FrameLoop, NewGameStartsPlayWithTheNextFrame)
 {
@@ -169,7 +168,7 @@ protected:
         clean_data(&world);
         world.stop_menu = true;
         world.Main_car.speed = 3;
-        append(&world.Barrage, make_sprite(BLOCK_X, BLOCK_Y, 210, 109, 1, 1, Barrage));
+        append(&world.Barrage, roadblock_at(BLOCK_X, BLOCK_Y));
     }
     // The first row of the roadblock's image in a picture, down the column of its centre.
     static int block_top(const picture& shown)

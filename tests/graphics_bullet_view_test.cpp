@@ -9,6 +9,7 @@
 
 #include "constants.h"
 #include "graphics.h"
+#include "param_names.h"
 #include "sdl_fixture.h"
 #include "world_fixture.h"
 
@@ -94,9 +95,6 @@ TEST_P(ScreensBulletView, DrawsWhatSdlRenderCopyDrawsAndAsksForNoCopyOffTheView)
     EXPECT_EQ(!error.empty(), b.visible) << "SDL said: \"" << error << "\"";
 }
 
-INSTANTIATE_TEST_SUITE_P(Edges, ScreensBulletView, testing::ValuesIn(BULLET_CASES),
-                         [](const testing::TestParamInfo<bullet_case>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Edges, ScreensBulletView, testing::ValuesIn(BULLET_CASES), named_case());
 
 }  // namespace

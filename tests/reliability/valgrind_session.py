@@ -20,8 +20,8 @@ def main():
         raise SystemExit(__doc__)
     program, run_dir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     log = tempfile.NamedTemporaryFile(prefix="memcheck-", suffix=".log", delete=False).name
-    valgrind = [os.environ.get("CAR_GAME_VALGRIND") or "valgrind", "--tool=memcheck", "--leak-check=full", "--show-leak-kinds=definite",
-                "--errors-for-leak-kinds=definite", "--track-origins=no", "--num-callers=30",
+    valgrind = [os.environ.get("CAR_GAME_VALGRIND") or "valgrind", "--tool=memcheck", "--leak-check=full",
+                "--show-leak-kinds=definite", "--errors-for-leak-kinds=definite", "--track-origins=no", "--num-callers=30",
                 "--error-exitcode=99", f"--log-file={log}"]
     if len(sys.argv) == 4:
         valgrind.append(f"--suppressions={os.path.abspath(sys.argv[3])}")
