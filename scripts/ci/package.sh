@@ -125,30 +125,30 @@ play() {  # name=launcher...
     fail "the installed game did not play its menu through to Exit"
 }
 
-# Without a display, or with one that cannot be opened, the launcher or the game says so and
-# fails with status 1, instead of running an invisible game.
-no_display() {  # launcher-path name
-  local rc=0 dead=
-  (cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout -s KILL "$wait_s" "$1") \
+# One start of a launcher in an unrelated directory, its environment changed by env's arguments: it
+# must say that the game cannot start and end with status 1.
+refuses_to_start() {  # launcher-path what env-args...
+  local launcher=$1 what=$2 rc=0
+  shift 2
+  (cd "$work" && exec env "$@" timeout -s KILL "$wait_s" "$launcher") \
     >"$work/nodisplay.out" 2>"$work/nodisplay.err" || rc=$?
   if [ "$rc" -ne 1 ] || ! grep -q "ne peut pas demarrer" "$work/nodisplay.err"; then
     cat "$work/nodisplay.err" >&2
-    fail "$2 without a display: exit status $rc"
+    fail "$what: exit status $rc"
   fi
-  echo "$2 without a display: says so, exit status $rc"
+  echo "$what: says so, exit status $rc"
+}
 
+# Without a display, or with one that cannot be opened, the launcher or the game says so and
+# fails with status 1, instead of running an invisible game.
+no_display() {  # launcher-path name
+  local dead=
+  refuses_to_start "$1" "$2 without a display" -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER
   for n in $(seq 200 219); do
     if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then dead=:$n; break; fi
   done
   [ -n "$dead" ] || fail "no free display number in 200-219 for the unreachable-display check"
-  rc=0
-  (cd "$work" && exec env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$dead" timeout -s KILL "$wait_s" "$1") \
-    >"$work/nodisplay.out" 2>"$work/nodisplay.err" || rc=$?
-  if [ "$rc" -ne 1 ] || ! grep -q "ne peut pas demarrer" "$work/nodisplay.err"; then
-    cat "$work/nodisplay.err" >&2
-    fail "$2 with the unreachable display $dead: exit status $rc"
-  fi
-  echo "$2 with the unreachable display $dead: says so, exit status $rc"
+  refuses_to_start "$1" "$2 with the unreachable display $dead" -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$dead"
 }
 
 # --- A source install, moved as a whole, still finds its programs, data and copied font ---------
