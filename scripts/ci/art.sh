@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The art is the same on every machine: the images and icons that the build's own tools draw do not
 # depend on how the compiler and the CPU round floating point. Builds the drawing tools (not the game)
-# three ways and requires the same bytes from each:
-#   plain  the usual build;
-#   fma    every a * b + c the compiler can fuse into one multiply-add, as GCC does on arm64, ppc64el
-#          and s390x (only where this CPU has FMA);
-#   x87    arithmetic in the x87 unit's 80-bit registers, as on i386.
+# four ways and requires the same bytes from each:
+#   plain   the usual build;
+#   fma     every a * b + c the compiler can fuse into one multiply-add, as GCC does on arm64, ppc64el
+#           and s390x (only where this CPU has FMA);
+#   x87     arithmetic in the x87 unit's 80-bit registers, as on i386;
+#   x87-O0  the same unoptimised, which rounds values to 64 bits at other places: which values stay
+#           in 80 bits differs from one compiler and build to the next.
 # A small probe first shows that each variant really rounds differently from the plain build.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -17,8 +19,10 @@ if [ "$(uname -m)" != x86_64 ]; then
   echo "art.sh: the fused and x87 variants need an x86-64 machine; nothing checked on $(uname -m)"
   exit 0
 fi
-declare -A flags=([plain]="" [x87]="-mfpmath=387")
-variants=(plain x87)
+declare -A flags=([plain]="" [x87]="-mfpmath=387" [x87-O0]="-mfpmath=387")
+declare -A build_type=([plain]=RelWithDebInfo [x87]=RelWithDebInfo [x87-O0]=Debug [fma]=RelWithDebInfo)
+declare -A opt=([RelWithDebInfo]=-O2 [Debug]=-O0)
+variants=(plain x87 x87-O0)
 if grep -qw fma /proc/cpuinfo; then
   flags[fma]="-mfma -ffp-contract=fast"
   variants+=(fma)
@@ -41,9 +45,9 @@ PROBE
 declare -A probe
 for v in "${variants[@]}"; do
   # shellcheck disable=SC2086 # the flags are words
-  g++ -O2 ${flags[$v]} -o "$root/probe-$v" "$root/probe.cpp"
+  g++ "${opt[${build_type[$v]}]}" ${flags[$v]} -o "$root/probe-$v" "$root/probe.cpp"
   probe[$v]=$("$root/probe-$v")
-  echo "== $v: ${flags[$v]:-(no extra flags)}; probe: ${probe[$v]}"
+  echo "== $v: ${build_type[$v]} ${flags[$v]}; probe: ${probe[$v]}"
   if [ "$v" != plain ] && [ "${probe[$v]}" = "${probe[plain]}" ]; then
     echo "art.sh: the $v flags round the probe as the plain build does; they would test nothing" >&2
     exit 1
@@ -51,7 +55,7 @@ for v in "${variants[@]}"; do
 done
 
 for v in "${variants[@]}"; do
-  cmake -S . -B "$root/$v" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAR_GAME_WERROR=ON -DCAR_GAME_TESTS=OFF \
+  cmake -S . -B "$root/$v" -DCMAKE_BUILD_TYPE="${build_type[$v]}" -DCAR_GAME_WERROR=ON -DCAR_GAME_TESTS=OFF \
         -DCAR_GAME_ICONS=ON "-DCMAKE_CXX_FLAGS=${flags[$v]}" >/dev/null
   cmake --build "$root/$v" -j"$jobs" --target game_assets car_game_icons >/dev/null
 done
