@@ -21,9 +21,10 @@
 #include <string>
 #include <vector>
 
-// Colours with premultiplied alpha, each channel 0 to 1.
+// Colours with premultiplied alpha, each channel from 0 to ONE. The colours are whole numbers so that
+// a pixel that is exactly half-way between two 8-bit values rounds the same way on every machine.
 typedef struct {
-    double r, g, b, a;
+    std::int64_t r, g, b, a;
 } rgba_t;
 
 // An image of w x h colours, row by row.
@@ -38,6 +39,10 @@ constexpr int ROAD_PATCH_Y = 230;
 constexpr int ROAD_PATCH_SIDE = 200;
 constexpr double CORNER_RADIUS = 0.18;  // of the icon's side
 constexpr int SUBSAMPLES = 8;           // per axis, for every resampled pixel
+// Full intensity: 255 levels of 8 bits, times 64^4 so that each of the icon's four layers (the road,
+// its rounded corners, two cars) can divide by SUBSAMPLES² once and still be exact.
+constexpr std::int64_t ONE = std::int64_t{255} << 24;
+constexpr std::int64_t LEVEL = ONE / 255;  // one step of an 8-bit channel
 
 static rgba_t& at(picture_t& p, int x, int y)
 {
@@ -71,7 +76,7 @@ static bool load_bmp(const char* path, picture_t* out)
         for (int x = 0; x < out->w; ++x) {
             const std::uint8_t* p = row + 4 * x;
             const bool key = p[0] == 255 && p[1] == 0 && p[2] == 255;
-            at(*out, x, y) = key ? rgba_t{0, 0, 0, 0} : rgba_t{p[0] / 255.0, p[1] / 255.0, p[2] / 255.0, 1.0};
+            at(*out, x, y) = key ? rgba_t{0, 0, 0, 0} : rgba_t{p[0] * LEVEL, p[1] * LEVEL, p[2] * LEVEL, ONE};
         }
     }
     SDL_FreeSurface(rgba);
@@ -106,11 +111,13 @@ static void draw_scaled(picture_t* dst, const picture_t& src, double sx, double 
                     sum.a += s.a;
                 }
             }
-            constexpr double n = SUBSAMPLES * SUBSAMPLES;
+            constexpr std::int64_t n = SUBSAMPLES * SUBSAMPLES;
             rgba_t& d = at(*dst, x, y);
-            const double keep = 1.0 - sum.a / n;
-            d = rgba_t{sum.r / n + d.r * keep, sum.g / n + d.g * keep, sum.b / n + d.b * keep,
-                       sum.a / n + d.a * keep};
+            // A source pixel is opaque or transparent, so the samples that let the picture below
+            // show through are a whole number.
+            const std::int64_t keep = n - sum.a / ONE;
+            d = rgba_t{(sum.r + d.r * keep) / n, (sum.g + d.g * keep) / n, (sum.b + d.b * keep) / n,
+                       (sum.a + d.a * keep) / n};
         }
     }
 }
@@ -121,7 +128,7 @@ static void round_corners(picture_t* p)
     const double radius = CORNER_RADIUS * p->w;
     for (int y = 0; y < p->h; ++y) {
         for (int x = 0; x < p->w; ++x) {
-            int inside = 0;
+            std::int64_t inside = 0;
             for (int j = 0; j < SUBSAMPLES; ++j) {
                 for (int i = 0; i < SUBSAMPLES; ++i) {
                     const double px = x + (i + 0.5) / SUBSAMPLES;
@@ -131,9 +138,9 @@ static void round_corners(picture_t* p)
                     inside += (px - cx) * (px - cx) + (py - cy) * (py - cy) <= radius * radius;
                 }
             }
-            const double cover = inside / static_cast<double>(SUBSAMPLES * SUBSAMPLES);
+            constexpr std::int64_t n = SUBSAMPLES * SUBSAMPLES;
             rgba_t& d = at(*p, x, y);
-            d = rgba_t{d.r * cover, d.g * cover, d.b * cover, d.a * cover};
+            d = rgba_t{d.r * inside / n, d.g * inside / n, d.b * inside / n, d.a * inside / n};
         }
     }
 }
@@ -151,15 +158,15 @@ static std::vector<std::uint8_t> straight_rgba(const picture_t& p)
 {
     std::vector<std::uint8_t> raw;
     raw.reserve(static_cast<std::size_t>(p.w) * p.h * 4);
+    // v / whole * 255 to the nearest integer, halves rounded up.
+    const auto level = [](std::int64_t v, std::int64_t whole) {
+        return static_cast<std::uint8_t>(std::clamp<std::int64_t>((2 * 255 * v + whole) / (2 * whole), 0, 255));
+    };
     for (const rgba_t& c : p.px) {
-        const double a = c.a;
-        const auto channel = [a](double v) {
-            return static_cast<std::uint8_t>(std::lround(std::clamp(a > 0 ? v / a : 0.0, 0.0, 1.0) * 255));
-        };
-        raw.push_back(channel(c.r));
-        raw.push_back(channel(c.g));
-        raw.push_back(channel(c.b));
-        raw.push_back(static_cast<std::uint8_t>(std::lround(std::clamp(a, 0.0, 1.0) * 255)));
+        raw.push_back(c.a > 0 ? level(c.r, c.a) : 0);
+        raw.push_back(c.a > 0 ? level(c.g, c.a) : 0);
+        raw.push_back(c.a > 0 ? level(c.b, c.a) : 0);
+        raw.push_back(level(c.a, ONE));
     }
     return raw;
 }

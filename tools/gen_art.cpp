@@ -78,9 +78,18 @@ static double smoothstep(double a, double b, double v)
     return t * t * (3.0 - 2.0 * t);
 }
 
+// The value on a fixed-point grid of 2^-32. A fused multiply-add or an x87 register's extra precision
+// moves a result by far less than that, so a value that is exactly a half or a whole in exact
+// arithmetic (66 + (24 - 66) * (12.5 / 14) is 28.5) lands on it on every machine, and rounds or cuts
+// off the same way everywhere.
+static double snap(double v)
+{
+    return std::round(v * 0x1p32) / 0x1p32;
+}
+
 static std::uint8_t channel(double v)
 {
-    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 255.0)));
+    return static_cast<std::uint8_t>(std::lround(snap(std::clamp(v, 0.0, 255.0))));
 }
 
 static rgb_t rgb(double r, double g, double b)
@@ -624,8 +633,8 @@ static image_t draw_menu()
     constexpr int width = 840;
     constexpr int height = 650;
     constexpr int horizon = 330;
-    constexpr double vanish_x = 420.0;
-    constexpr double road_half = 170.0;
+    constexpr int vanish_x = 420;
+    constexpr int road_half = 170;
     image_t im = blank(width, height, rgb_t{0, 0, 0});
     rng_t rng{0x5eedf00du};
 
@@ -663,7 +672,7 @@ static image_t draw_menu()
     // Distant hills behind the town.
     for (int x = 0; x < width; ++x) {
         const double top = horizon - 16.0 - 9.0 * std::sin(x * 0.011 + 1.0) - 5.0 * std::sin(x * 0.037);
-        for (int y = static_cast<int>(top); y < horizon; ++y) {
+        for (int y = static_cast<int>(snap(top)); y < horizon; ++y) {
             put(im, x, y, rgb_t{24, 17, 32});
         }
     }
@@ -672,7 +681,7 @@ static image_t draw_menu()
     for (int x = 0; x < width;) {
         const int bw = 14 + below(rng, 34);
         const double open = 0.35 + 0.65 * smoothstep(0.0, 300.0, std::abs(x + bw / 2.0 - vanish_x));
-        const int bh = static_cast<int>((20 + below(rng, 72)) * open);
+        const int bh = static_cast<int>(snap((20 + below(rng, 72)) * open));
         for (int y = horizon - bh; y < horizon; ++y) {
             for (int i = x; i < x + bw; ++i) {
                 const int wx = i - x - 3;
@@ -688,33 +697,37 @@ static image_t draw_menu()
     }
 
     for (int y = horizon; y < height; ++y) {
-        const double depth = (y - horizon + 1.0) / (height - horizon);  // 0 at the horizon, 1 at the bottom
-        const double z = 8.0 / depth;                                   // the distance along the road
-        const double hw = road_half * depth;
+        const int rows = y - horizon + 1;
+        const int span = height - horizon;
+        const double depth = rows / static_cast<double>(span);  // 0 at the horizon, 1 at the bottom
+        // The edges of the road, its middle line and its kerb are decided in whole numbers (dx and
+        // half_road are distances times 2 * span), so that a pixel centre exactly on an edge falls
+        // on the same side on every machine. The distance along the road is 8 / depth =
+        // 8 * span / rows; the dashes change every 2 of it, the kerb stones every 1.
+        const int half_road = 2 * road_half * rows;
+        const bool dash = (4 * span / rows) % 2 == 0;
+        const bool red = (8 * span / rows) % 2 == 0;
         const double crisp = smoothstep(0.04, 0.25, depth);  // hides aliasing far away
         const rgb_t fog{40, 24, 36};
         for (int x = 0; x < width; ++x) {
-            const double dx = std::abs(x + 0.5 - vanish_x);
+            const int dx = std::abs(2 * x + 1 - 2 * vanish_x) * span;
             const double g = grain(x, y, 44);
             rgb_t c = mix(fog, rgb_t{12, 14, 17}, std::sqrt(depth));
             // Furrows in the fields run towards the vanishing point; they fade out where they get too
             // fine for the pixel grid and would only shimmer.
-            const double rows = y - horizon + 1.0;
             const double fineness = 18.0 * std::max(1.0, std::abs(x + 0.5 - vanish_x) / rows) / rows;
             const double furrow = std::sin((x + 0.5 - vanish_x) / rows * 18.0) * smoothstep(0.9, 0.3, fineness);
             c = lighten(c, g * 2.5 + 4.0 * (value_noise(x, y * 3.0, 40, 1 << 20, 45) - 0.5) + 3.5 * furrow);
-            if (dx < hw) {
+            if (dx < half_road) {
                 c = lighten(mix(fog, rgb_t{34, 35, 41}, std::sqrt(depth)), g * 3.0);
-                const bool dash = std::fmod(z, 4.0) < 2.0;
-                if (dx < std::max(0.5, 4.0 * depth)) {
+                if (dx < std::max(span, 8 * rows)) {  // the middle line: 4 * depth each side, or half a pixel
                     c = mix(c, rgb_t{170, 170, 160}, (dash ? 0.8 : 0.0) * crisp + 0.15);
                 }
-                const double e = dx / hw;
+                const double e = dx / static_cast<double>(half_road);
                 if (e > 0.92 && e < 0.95) {
                     c = mix(c, rgb_t{150, 150, 146}, 0.2 + 0.5 * crisp);
                 }
-            } else if (dx < hw * 1.08) {
-                const bool red = std::fmod(z, 2.0) < 1.0;
+            } else if (25 * dx < 27 * half_road) {  // the kerb is 8% of the road's half width
                 const rgb_t kerb_stone = red ? rgb_t{120, 24, 24} : rgb_t{118, 118, 122};
                 const rgb_t kerb_colour = mix(rgb_t{86, 48, 52}, kerb_stone, crisp);
                 c = mix(fog, kerb_colour, std::sqrt(depth));
