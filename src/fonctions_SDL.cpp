@@ -41,6 +41,8 @@ static bool started_without_display()
 
 int init_sdl(SDL_Window** window, SDL_Renderer** renderer, int width, int height)
 {
+    // SIGINT and SIGTERM end the game as they end any program, not as a close request it drops.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0 || started_without_display()) {
         std::fprintf(stderr, "Erreur initialisation de la SDL : %s", SDL_GetError());
         return -1;
