@@ -3,9 +3,17 @@
 
 #include <cstdio>
 
+// A display named in the environment: its value, or null when the variable is unset or empty.
+static const char* named_display(const char* variable)
+{
+    const char* name = SDL_getenv(variable);
+    return name != nullptr && *name != '\0' ? name : nullptr;
+}
+
 // Without a display SDL quietly falls back to drawing off screen, where nobody could ever see or
 // play the game; unless that driver was asked for, it counts as SDL not starting. A driver list in
-// SDL_VIDEODRIVER is all SDL tries, so off screen under one means it was named there.
+// SDL_VIDEODRIVER is all SDL tries, so off screen under one means it was named there. Off screen
+// unasked, every display the environment names has failed to open: the message names them.
 static bool started_without_display()
 {
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -16,12 +24,25 @@ static bool started_without_display()
     if (wanted != nullptr && *wanted != '\0') {
         return false;
     }
-    SDL_SetError("aucun affichage disponible (DISPLAY ou WAYLAND_DISPLAY)");
+    const char* x11 = named_display("DISPLAY");
+    const char* wayland = named_display("WAYLAND_DISPLAY");
+    if (x11 != nullptr && wayland != nullptr) {
+        SDL_SetError("impossible d'ouvrir ni l'affichage %s (DISPLAY) ni l'affichage %s (WAYLAND_DISPLAY)", x11,
+                     wayland);
+    } else if (x11 != nullptr) {
+        SDL_SetError("impossible d'ouvrir l'affichage %s (DISPLAY)", x11);
+    } else if (wayland != nullptr) {
+        SDL_SetError("impossible d'ouvrir l'affichage %s (WAYLAND_DISPLAY)", wayland);
+    } else {
+        SDL_SetError("aucun affichage disponible (DISPLAY ou WAYLAND_DISPLAY)");
+    }
     return true;
 }
 
 int init_sdl(SDL_Window** window, SDL_Renderer** renderer, int width, int height)
 {
+    // SIGINT and SIGTERM end the game as they end any program, not as a close request it drops.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0 || started_without_display()) {
         std::fprintf(stderr, "Erreur initialisation de la SDL : %s", SDL_GetError());
         return -1;

@@ -7,7 +7,9 @@
 #include <SDL_ttf.h>
 
 // Starts SDL (video and audio) and makes a shown window of width x height with its renderer; 0 or -1.
-// SDL's silent fallback to drawing off screen, unless SDL_VIDEODRIVER names it, counts as no display.
+// SDL's silent fallback to drawing off screen, unless SDL_VIDEODRIVER names it, counts as no display;
+// the message names the displays of DISPLAY and WAYLAND_DISPLAY that would not open. SIGINT and
+// SIGTERM keep their default action: they end the program.
 int init_sdl(SDL_Window** window, SDL_Renderer** renderer, int width, int height);
 // A texture of the BMP file nomfichier, no transparent colour and no message; null on failure.
 SDL_Texture* charger_image(const char* nomfichier, SDL_Renderer* renderer);

@@ -1,9 +1,11 @@
-"""The real program started where no window can be had: it prints init_sdl's message, then one line
-saying the game cannot start, and ends with a non-zero status, leaving nothing allocated.
+"""The real program started where no window can be had: init_sdl's message says why (no display at
+all, or which display named in the environment would not open, or SDL's own text when SDL_VIDEODRIVER
+picks the driver), one line follows saying that the game cannot start, and the program ends with
+status 1, leaving nothing allocated and printing nothing on the standard output. The README's
+Troubleshooting quotes the message of every case as it is printed.
 
-usage: no_display_test.py PROGRAM RUN_DIR CASE
-  CASE no_such_driver: no DISPLAY and SDL_VIDEODRIVER=no_such_driver (SDL cannot start its video);
-  CASE no_display:     no DISPLAY and SDL_VIDEODRIVER unset.
+usage: no_display_test.py PROGRAM RUN_DIR README CASE
+  CASE is one of the names of CASES below.
 """
 import os
 import re
@@ -16,27 +18,60 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xrun  # noqa: E402
 
 SDL_INIT = "Erreur initialisation de la SDL : "
-WINDOW = "Erreur lors de la creation de l'image et du renderer : "
-CANNOT_START = re.compile(r"\n[^\n]*ne peut pas demarrer[^\n]*\n$")
+CANNOT_START = "Le jeu ne peut pas demarrer : impossible d'ouvrir sa fenetre (pas d'affichage ?)\n"
 WAIT_S = 60.0
+# An X display nothing listens on, and a Wayland socket that cannot exist in the private runtime
+# directory of the run (tests/reliability/xrun.py).
+DEAD_X = "dead X display"
+DEAD_WAYLAND = "car-game-no-such-wayland"
+
+# The environment of each case (over one without DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER) and
+# what init_sdl says after SDL_INIT, {VARIABLE} standing for that variable's value.
+CASES = {
+    "no_display": ({}, "aucun affichage disponible (DISPLAY ou WAYLAND_DISPLAY)"),
+    "empty_display": ({"DISPLAY": "", "WAYLAND_DISPLAY": ""},
+                      "aucun affichage disponible (DISPLAY ou WAYLAND_DISPLAY)"),
+    "dead_x11": ({"DISPLAY": DEAD_X}, "impossible d'ouvrir l'affichage {DISPLAY} (DISPLAY)"),
+    "dead_wayland": ({"WAYLAND_DISPLAY": DEAD_WAYLAND},
+                     "impossible d'ouvrir l'affichage {WAYLAND_DISPLAY} (WAYLAND_DISPLAY)"),
+    "dead_x11_and_wayland": ({"DISPLAY": DEAD_X, "WAYLAND_DISPLAY": DEAD_WAYLAND},
+                             "impossible d'ouvrir ni l'affichage {DISPLAY} (DISPLAY) "
+                             "ni l'affichage {WAYLAND_DISPLAY} (WAYLAND_DISPLAY)"),
+    # SDL_VIDEODRIVER leaves the choice to SDL alone, and the text is SDL's.
+    "x11_driver_dead_x11": ({"SDL_VIDEODRIVER": "x11", "DISPLAY": DEAD_X}, "{SDL_VIDEODRIVER} not available"),
+    "no_such_driver": ({"SDL_VIDEODRIVER": "no_such_driver"}, "{SDL_VIDEODRIVER} not available"),
+}
+
+
+def dead_x_display():
+    """A display number with neither a socket nor a lock file: no X server is there."""
+    for n in range(4000, 5000):
+        if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
+            return f":{n}"
+    raise SystemExit("no free X display number in 4000-4999")
+
+
+def readme_quotes(readme, message):
+    """Whether the README quotes message (in backticks), with any display or driver name in it."""
+    parts = re.split(r"\{[A-Z_]+\}", message)
+    pattern = r"[\w:/-][\w:./-]*".join(re.escape(p) for p in parts)
+    return re.search("`" + pattern + "`", readme) is not None
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) != 5 or sys.argv[4] not in CASES:
         raise SystemExit(__doc__)
-    program, run_dir, case = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3]
+    program, run_dir, readme_path, case = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
+    settings, says = CASES[case]
     env = xrun.game_env(None)
-    if case == "no_such_driver":
-        env["SDL_VIDEODRIVER"] = "no_such_driver"
-    elif case != "no_display":
-        raise SystemExit(f"unknown case {case}")
+    values = {name: dead_x_display() if value == DEAD_X else value for name, value in settings.items()}
+    env.update(values)
+    expected = SDL_INIT + says.format(**values) + "\n" + CANNOT_START
     with tempfile.TemporaryFile() as err, tempfile.TemporaryFile() as out:
         proc = subprocess.Popen([program], cwd=run_dir, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err)
-        deadline = time.monotonic() + WAIT_S
-        while proc.poll() is None and time.monotonic() < deadline:
-            time.sleep(0.05)
-        if proc.poll() is None:
-            # SIGTERM would reach the game as a close request, which it ignores.
+        try:
+            proc.wait(timeout=WAIT_S)
+        except subprocess.TimeoutExpired:
             proc.kill()
             proc.wait()
             print(f"FAIL {case}: still running after {WAIT_S:.0f} s with no display to show its window")
@@ -46,24 +81,24 @@ def main():
         out.seek(0)
         stdout = out.read().decode(errors="replace")
     problems = []
-    if proc.returncode == 0:
-        problems.append("exit status 0")
-    if "Sanitizer" in text or "runtime error" in text or "LeakSanitizer" in text:
+    if proc.returncode != 1:
+        problems.append(f"exit status {proc.returncode}, not 1")
+    if "Sanitizer" in text or "runtime error" in text:
         problems.append("sanitizer report")
     game_text = xrun.without_sanitizer_noise(text)
-    first = SDL_INIT if case == "no_such_driver" else None
-    if first is not None and not game_text.startswith(first):
-        problems.append(f"does not start with init_sdl's message {first!r}")
-    if first is None and not (game_text.startswith(SDL_INIT) or game_text.startswith(WINDOW)):
-        problems.append("does not start with one of init_sdl's messages")
-    if game_text.count("Erreur") != 1 or not CANNOT_START.search(game_text):
-        problems.append("is not init_sdl's message followed by one line saying that the game cannot start")
+    if game_text != expected:
+        problems.append(f"the error stream is not {expected!r}")
     if stdout:
         problems.append(f"standard output {stdout!r}")
+    with open(readme_path, encoding="utf-8") as f:
+        readme = f.read()
+    for line in (SDL_INIT + says, CANNOT_START.rstrip("\n")):
+        if not readme_quotes(readme, line):
+            problems.append(f"{readme_path} does not quote {line!r}")
     if problems:
-        print(f"FAIL {case}: status {proc.returncode}, error stream {text!r}: " + "; ".join(problems))
+        print(f"FAIL {case} ({values}): status {proc.returncode}, error stream {text!r}: " + "; ".join(problems))
         sys.exit(1)
-    print(f"ok {case}: status {proc.returncode}, error stream {game_text!r}")
+    print(f"ok {case} ({values}): status {proc.returncode}, error stream {game_text!r}")
 
 
 if __name__ == "__main__":
