@@ -25,7 +25,7 @@ apt() { "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "$@"; }
 fail() { echo "package.sh: FAIL: $*" >&2; exit 1; }
 installed() { dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; }
 
-scripts/install-deps.sh play test package
+scripts/install-deps.sh play test package package-check
 if installed; then
   fail "$package is already installed here; remove it first (apt-get purge $package)"
 fi
