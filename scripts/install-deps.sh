@@ -22,8 +22,9 @@ declare -A groups=(
   # dpkg-shlibdeps, and libpng for the icons.
   [package]="dpkg-dev file libpng-dev"
   # Debian's checks of the .deb, which building it never runs (scripts/ci/package.sh): lintian, the
-  # menu entries' and AppStream components' validators, and man with groff for the manual pages.
-  [package-check]="lintian desktop-file-utils appstream man-db groff-base"
+  # menu entries' and AppStream components' validators, man with groff for the manual pages, and
+  # git for the export and the other user's checkout that must build the same .deb.
+  [package-check]="lintian desktop-file-utils appstream man-db groff-base git"
   # The house style of the C++ sources (scripts/ci/style.sh).
   [style]="clang-format"
 )
