@@ -4,6 +4,7 @@
 #   scripts/install-deps.sh play            what building and playing need (scripts/play.sh)
 #   scripts/install-deps.sh play test       and what the tests need (scripts/test.sh)
 #   scripts/install-deps.sh GROUP...        any of the groups below; no group: all of them
+#   scripts/install-deps.sh --list GROUP... prints the groups' packages, one a line, installs nothing
 set -euo pipefail
 
 declare -A groups=(
@@ -16,13 +17,24 @@ declare -A groups=(
   [test]="libgtest-dev xvfb python3 python3-xlib python3-pil libfaketime valgrind"
   # The benchmarks (scripts/bench.sh).
   [bench]="libbenchmark-dev"
-  # The .deb, its icons (libpng), and Debian's checks of it (scripts/ci/package.sh).
-  [package]="dpkg-dev file desktop-file-utils lintian appstream man-db groff-base libpng-dev"
+  # Building the .deb (scripts/package.sh): Debian's build flags and library dependencies
+  # (dpkg-buildflags, dpkg-shlibdeps), file, with which cpack finds the programs for
+  # dpkg-shlibdeps, and libpng for the icons.
+  [package]="dpkg-dev file libpng-dev"
+  # Debian's checks of the .deb, which building it never runs (scripts/ci/package.sh): lintian, the
+  # menu entries' and AppStream components' validators, man with groff for the manual pages, and
+  # git for the export and the other user's checkout that must build the same .deb.
+  [package-check]="lintian desktop-file-utils appstream man-db groff-base git"
   # The house style of the C++ sources (scripts/ci/style.sh).
   [style]="clang-format"
 )
-order=(play test bench package style)
+order=(play test bench package package-check style)
 
+list_only=0
+if [ "${1:-}" = --list ]; then
+  list_only=1
+  shift
+fi
 wanted=("$@")
 [ ${#wanted[@]} -gt 0 ] || wanted=("${order[@]}")
 packages=()
@@ -31,6 +43,11 @@ for group in "${wanted[@]}"; do
   read -r -a list <<<"${groups[$group]}"
   packages+=("${list[@]}")
 done
+
+if [ "$list_only" = 1 ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do

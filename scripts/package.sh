@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the .deb of the game in a build directory of its own (default build-pkg) and prints its
-# path: Debian's layout for games, the system's Liberation Sans linked in, the icons painted, the
-# compiler's hardening flags as Debian gives them. One commit always gives the same .deb, byte for
-# byte, whatever the build directory: the time stamps come from SOURCE_DATE_EPOCH (the last
-# commit's time unless it is set), and no build path reaches the programs.
+# path: Debian's layout for games, the system's Liberation Sans linked in, the icons painted, built
+# as Debian builds CMake projects (build type None, the compiler flags and hardening that
+# dpkg-buildflags gives, and nothing added). The same sources always give the same .deb, byte for
+# byte, whatever the build directory, with or without git and whoever owns the tree: the time
+# stamps come from SOURCE_DATE_EPOCH (the time of packaging/changelog's newest entry unless it is
+# set), and no build path reaches the programs.
 #   scripts/package.sh [build-dir]
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,7 +24,7 @@ export CPPFLAGS="$(flags CPPFLAGS)"
 export CXXFLAGS="$(flags CXXFLAGS) $CPPFLAGS $prefix_map"
 export LDFLAGS="$(flags LDFLAGS)"
 
-cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
       -DCAR_GAME_TESTS=OFF -DCAR_GAME_ICONS=ON -DCAR_GAME_SYSTEM_FONT=ON >/dev/null
 cmake --build "$build" -j"${CAR_GAME_JOBS:-8}" >/dev/null
 rm -f "$build"/car-game_*.deb

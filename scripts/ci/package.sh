@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
-# Packaging check. Builds the .deb twice with scripts/package.sh, in two fresh build directories at
-# two different paths, and wants the same bytes; runs Debian 12's lintian on it and wants nothing
-# reported; validates the menu entries (desktop-file-validate) and the AppStream components
-# (appstreamcli); renders the manual pages and wants no warning; checks that a moved source install
-# still starts; installs the package, starts both editions from an unrelated directory in an X
-# server of its own (tests/e2e/gamedrive.py), sees their menu with its texts and leaves through Exit
-# (status 0); then purges the package and checks that nothing it brought is left. Works as root, or
-# as a user with sudo. Leaves the menu screenshots in <build>/package-check/.
+# Packaging check. Builds the .deb with scripts/package.sh from four copies of the same sources and
+# wants the same bytes from each: this checkout, the same in another build directory, a git archive
+# export (no .git, and a build that runs no git), and a checkout owned by another user, which git
+# refuses ("dubious ownership"); its time stamps, version and AppStream release date must be those
+# of packaging/changelog as dpkg-parsechangelog reads it, and a changelog that cannot be read or
+# disagrees with the project's version must stop the configure step. Checks that building installs
+# and runs none of Debian's checking tools; runs Debian 12's lintian on the .deb and wants no error
+# or warning; wants the programs stripped without a .comment section and the doc directory to hold
+# copyright and changelog.gz only; validates the menu entries (desktop-file-validate) and the
+# AppStream components (appstreamcli, pedantic); renders the manual pages and wants no warning;
+# checks that a moved source install still starts; installs the package, starts both editions from
+# an unrelated directory in an X server of its own (tests/e2e/gamedrive.py), sees their menu with
+# its texts and leaves through Exit (status 0); then purges the package and checks that nothing it
+# brought is left. Works as root, or as a user with sudo. Leaves the menu screenshots in
+# <build>/package-check/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -25,7 +32,7 @@ apt() { "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "$@"; }
 fail() { echo "package.sh: FAIL: $*" >&2; exit 1; }
 installed() { dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; }
 
-scripts/install-deps.sh play test package
+scripts/install-deps.sh play test package package-check
 if installed; then
   fail "$package is already installed here; remove it first (apt-get purge $package)"
 fi
@@ -37,31 +44,120 @@ cleanup() {
     echo "package.sh: purging $package after a failed check" >&2
     apt purge -y -qq "$package" >/dev/null || true
   fi
+  if [ -e "$work/other-owner" ]; then "${sudo[@]}" rm -rf "$work/other-owner"; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# --- Build the package twice: one commit, one .deb ---------------------------------------------
+# --- The build group holds no checking tool --------------------------------------------------
+# What apt would bring for the groups that scripts/package.sh installs, with everything they depend
+# on, must not contain a package of the checks' group.
+read -r -a build_groups < <(sed -n 's|^"$source_dir/scripts/install-deps.sh" ||p' scripts/package.sh)
+[ ${#build_groups[@]} -gt 0 ] || fail "cannot find the groups that scripts/package.sh installs"
+mapfile -t check_packages < <(scripts/install-deps.sh --list package-check)
+build_closure=$(apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks \
+                  --no-replaces --no-enhances $(scripts/install-deps.sh --list "${build_groups[@]}") |
+                grep -v '^ ' | sort -u)
+for p in "${check_packages[@]}"; do
+  if grep -qx "$p" <<<"$build_closure"; then
+    fail "building the .deb (groups ${build_groups[*]}) installs $p, a tool of the checks"
+  fi
+done
+echo "building the .deb (groups ${build_groups[*]}): installs none of ${check_packages[*]}"
+
+# --- Build the package from four copies of the sources: one .deb -------------------------------
+# The sources as they stand here: HEAD, or a commit of the working tree's changes that
+# git stash create makes without touching the branch, the index or the stash.
+git rev-parse --git-dir >/dev/null 2>&1 || fail "the reproducibility check needs a git checkout"
+tree=$(git stash create)
+[ -n "$tree" ] || tree=HEAD
+
 rm -rf "$build"
 deb=$(scripts/package.sh "$build")
-again=$(scripts/package.sh "$work/elsewhere/build")
+elsewhere=$(scripts/package.sh "$work/elsewhere/build")
+
+# A git archive export has no .git, and its build must run no git and none of the checks: each of
+# these commands, if run, leaves its name in a log and fails.
+mkdir -p "$work/export/car-game" "$work/tripwire"
+git archive "$tree" | tar -x -C "$work/export/car-game"
+[ ! -e "$work/export/car-game/.git" ] || fail "the git archive export has a .git"
+for tool in git lintian appstreamcli desktop-file-validate man groff; do
+  printf '#!/bin/sh\necho "%s $*" >>"%s"\nexit 1\n' "$tool" "$work/tripwire.log" >"$work/tripwire/$tool"
+  chmod +x "$work/tripwire/$tool"
+done
+exported=$(PATH="$work/tripwire:$PATH" "$work/export/car-game/scripts/package.sh" "$work/export/build")
+if [ -s "$work/tripwire.log" ]; then
+  cat "$work/tripwire.log" >&2
+  fail "building the .deb ran git or a checking tool (above)"
+fi
+
+# A checkout owned by another user, built by this one: git refuses it (dubious ownership) under
+# git's own defaults, which the build gets too, whatever this machine's git configuration says.
+other=$work/other-owner/car-game
+mkdir -p "$other"
+git archive "$tree" | tar -x -C "$other"
+cp -a .git "$other/.git"
+"${sudo[@]}" chown -R nobody "$work/other-owner"
+git_defaults=(GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null)
+if env "${git_defaults[@]}" git -C "$other" log -1 >/dev/null 2>"$work/git.err" ||
+   ! grep -q "dubious ownership" "$work/git.err"; then
+  cat "$work/git.err" >&2
+  fail "git does not refuse the checkout owned by nobody; the build from it would prove nothing"
+fi
+other_owner=$(env "${git_defaults[@]}" "$other/scripts/package.sh" "$work/other-owner-build")
+
 echo "== $deb"
 dpkg-deb --info "$deb"
 dpkg-deb --contents "$deb"
-sums=$(sha256sum "$deb" "$again")
+sums=$(sha256sum "$deb" "$elsewhere" "$exported" "$other_owner")
 echo "$sums"
 if [ "$(cut -d' ' -f1 <<<"$sums" | uniq | wc -l)" -ne 1 ]; then
-  for view in --info --contents; do
-    diff <(dpkg-deb "$view" "$deb") <(dpkg-deb "$view" "$again") >&2 || true
+  for other_deb in "$elsewhere" "$exported" "$other_owner"; do
+    for view in --info --contents; do
+      diff <(dpkg-deb "$view" "$deb") <(dpkg-deb "$view" "$other_deb") >&2 || true
+    done
   done
-  fail "two builds of one commit gave different .deb files"
+  fail "the same sources gave different .deb files (above)"
 fi
-echo "two builds at two paths: the same .deb"
+echo "the same .deb from this checkout, another build directory, a git archive export without git, and a checkout git refuses"
+
+# The release facts are the changelog's newest entry, as dpkg reads it: every time stamp in the
+# .deb (unless the builder set SOURCE_DATE_EPOCH), the version, the AppStream release date.
+changelog_time=$(dpkg-parsechangelog -l packaging/changelog -STimestamp)
+changelog_version=$(dpkg-parsechangelog -l packaging/changelog -SVersion)
+stamp=${SOURCE_DATE_EPOCH:-$changelog_time}
+tar_mtimes() { "$python" -c 'import sys, tarfile
+print(" ".join(sorted({str(m.mtime) for m in tarfile.open(fileobj=sys.stdin.buffer, mode="r|*")})))'; }
+for part in --ctrl-tarfile --fsys-tarfile; do
+  mtimes=$(dpkg-deb "$part" "$deb" | tar_mtimes)
+  [ "$mtimes" = "$stamp" ] || fail "dpkg-deb $part: time stamps $mtimes, not $stamp (SOURCE_DATE_EPOCH or the changelog)"
+done
+[ "$(dpkg-deb --field "$deb" Version)" = "$changelog_version" ] ||
+  fail "the .deb's version $(dpkg-deb --field "$deb" Version) is not the changelog's $changelog_version"
+echo "time stamps $stamp and version $changelog_version: the changelog's newest entry"
+
+# A changelog that disagrees with project() or cannot be read stops the configure step, with a
+# message; the export serves as the sources to break.
+refuses_changelog() {  # what sed-script wanted-message
+  local copy=$work/broken/car-game
+  rm -rf "$work/broken"
+  mkdir -p "$copy"
+  cp -a "$work/export/car-game/." "$copy"
+  sed -i "$2" "$copy/packaging/changelog"
+  if cmake -S "$copy" -B "$work/broken/build" -DCAR_GAME_TESTS=OFF >"$work/broken.out" 2>&1; then
+    fail "a changelog with $1 configures"
+  fi
+  grep -q "$3" "$work/broken.out" || { cat "$work/broken.out" >&2; fail "a changelog with $1: no message '$3'"; }
+  echo "a changelog with $1: configuring stops, saying so"
+}
+refuses_changelog "another version" '1s/(\([^)]*\))/(\1.1)/' "make them the same"
+refuses_changelog "no trailer line" '/^ -- /d' "Cannot read the release from the changelog"
+rm -rf "$work/broken"
 
 # --- Debian's checks of the .deb --------------------------------------------------------------
 lintian --version
-lintian --fail-on error,warning "$deb" || fail "lintian reports errors or warnings on the .deb"
-echo "lintian: no error, no warning"
+lintian --pedantic -I --fail-on error,warning "$deb" || fail "lintian reports errors or warnings on the .deb"
+echo "lintian: no error, no warning (any info or pedantic tag is listed above)"
 
 depends=$(dpkg-deb --field "$deb" Depends)
 for dep in libsdl2-2.0-0 libsdl2-ttf-2.0-0 fonts-liberation2; do
@@ -74,6 +170,23 @@ font=$root/usr/share/games/car-game/font/arial.ttf
 [ -L "$font" ] || fail "font/arial.ttf in the package is not a link"
 [ "$(realpath -m "$font")" = "$root/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf" ] ||
   fail "font/arial.ttf links to $(readlink "$font"), not to fonts-liberation2's Liberation Sans"
+
+# The programs are stripped as Debian strips them: no symbol table, no .comment.
+for program in "$root"/usr/libexec/car-game/car_game "$root"/usr/libexec/car-game/car_game_ed2; do
+  sections=$(readelf -S -W "$program") || fail "$program is not an ELF file"
+  if grep -Eq ' \.(comment|symtab) ' <<<"$sections"; then
+    fail "$program keeps its .comment or .symtab section"
+  fi
+done
+echo "programs: stripped, no .comment section"
+
+# The doc directory holds what Debian requires, the changelog as Debian compresses it.
+doc=$root/usr/share/doc/car-game
+[ "$(ls -A "$doc" | tr '\n' ' ')" = "changelog.gz copyright " ] ||
+  fail "$doc holds $(ls -A "$doc" | tr '\n' ' '), not changelog.gz and copyright alone"
+cmp -s "$doc/copyright" packaging/copyright || fail "$doc/copyright is not packaging/copyright"
+gzip -dc "$doc/changelog.gz" | cmp -s - packaging/changelog || fail "$doc/changelog.gz is not packaging/changelog"
+echo "doc: changelog.gz and copyright alone"
 
 for launcher in "${launchers[@]}"; do
   for size in 48 64 128 256; do
@@ -107,7 +220,10 @@ validate_desktop_files() {  # prefix
     metainfo=$(grep -l "<launchable type=\"desktop-id\">$launcher.desktop</launchable>" \
                  "$1"/share/metainfo/*.metainfo.xml) || fail "no AppStream component launches $launcher.desktop"
     [ "$(wc -l <<<"$metainfo")" -eq 1 ] || fail "more than one AppStream component launches $launcher.desktop"
-    appstreamcli validate --no-net "$metainfo" || fail "$metainfo does not validate"
+    appstreamcli validate --pedantic --no-net "$metainfo" || fail "$metainfo does not validate"
+    release_date=$(date -u -d "@$changelog_time" +%F)
+    grep -q "<release version=\"$changelog_version\" date=\"$release_date\">" "$metainfo" ||
+      fail "$metainfo: no release $changelog_version of $release_date, the changelog's newest entry"
     grep -q "<binary>$launcher</binary>" "$metainfo" || fail "$metainfo does not provide $launcher"
     for tag in name summary p; do
       grep -q "<$tag xml:lang=\"fr\">" "$metainfo" || fail "$metainfo has no French $tag"
@@ -213,4 +329,4 @@ while IFS= read -r path; do
   fi
 done < <(cat "$work/listed_files" "$work/new_paths")
 we_installed=0
-echo "package.sh: $package built twice alike, checked, installed, played and purged; nothing of it is left"
+echo "package.sh: $package built four times alike, checked, installed, played and purged; nothing of it is left"
