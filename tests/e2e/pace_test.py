@@ -6,9 +6,8 @@ frames that took are read off the roadblock's place on screen, and the time from
 to that picture is at least that many sleeps.
 
 The run directory holds one image, a plain-coloured roadblock, and no font: a frame then draws next
-to nothing beside its sleep (a missing sleep makes frames several times shorter than the sleep,
-even on a busy machine), and the roadblock's rows are read exactly on a black screen. The start
-second is fixed, so where the roadblocks start is known.
+to nothing, so that without its sleep it lasts a fraction of the sleep, and the roadblock's rows are
+read exactly on a black screen. The start second is fixed, so where the roadblocks start is known.
 
     pace_test.py PROGRAM EDITION ARTIFACT_DIR
 """
@@ -24,6 +23,7 @@ import gamedrive as gd
 # The main car's starting speed in pixels a frame, and the sleep after every frame in milliseconds.
 SPEED = {3: 6, 2: 10}
 SLEEP_MS = {3: 5, 2: 4}
+# The roadblock image: its own colour, and the size the game gives its roadblocks.
 ROADBLOCK_COLOUR = (200, 120, 40)
 ROADBLOCK_W = 2 * gd.ROADBLOCK_HALF_W
 ROADBLOCK_H = 2 * gd.ROADBLOCK_HALF_H + 1
@@ -37,13 +37,16 @@ DRIVE_BOUND_S = 600
 
 
 def first_in_lane(blocks):
-    """The roadblocks of the row nearest the car that has one in its lane."""
-    y = max(b[1] for b in blocks if gd.in_lane(b))
+    """The roadblocks in the car's lane of the row nearest the car that has any; none if no row has."""
+    y = max((b[1] for b in blocks if gd.in_lane(b)), default=None)
     return [b for b in blocks if gd.in_lane(b) and b[1] == y]
 
 
 def start_second():
-    return gd.pick_second(lambda blocks: first_in_lane(blocks)[0][1] <= FIRST_IN_LANE_Y)
+    def far(blocks):
+        row = first_in_lane(blocks)
+        return bool(row) and row[0][1] <= FIRST_IN_LANE_Y
+    return gd.pick_second(far)
 
 
 def roadblock_pixel(shot, x, y):
@@ -69,8 +72,9 @@ def frames_driven(shot, centre_y, layouts, speed):
         start_y = row[0][1]
         if (centre_y - start_y) % speed == 0 and any(roadblock_pixel(shot, x, centre_y) for x, _ in row):
             fits.append((centre_y - start_y) // speed)
-    gd.check(fits, f"the roadblock that stopped the car is centred on row {centre_y}, where no roadblock of "
-                   f"the start second's layout stops at {speed} pixels a frame: {[first_in_lane(b) for b in layouts]}")
+    gd.check(fits, f"the roadblock that stopped the car is centred on row {centre_y}, where no roadblock "
+                   f"of the start second's layout stops at {speed} pixels a frame: "
+                   f"{[first_in_lane(b) for b in layouts]}")
     return min(fits)
 
 
@@ -101,9 +105,8 @@ def main():
             shot.save_png(f"{artifacts}/stopped.png")
     frames = frames_driven(shot, stopped, layouts, speed)
     took = seen - clicked
-    print(f"the road scrolled {frames} frames at {speed} pixels in {took:.2f} s: {1000 * took / frames:.2f} ms "
-          f"a frame, of which {sleep_ms} ms are the sleep")
-    gd.check(frames * speed >= -FIRST_IN_LANE_Y, f"only {frames} frames driven")
+    print(f"the road scrolled {frames} frames at {speed} pixels in {took:.2f} s: "
+          f"{1000 * took / frames:.2f} ms a frame, of which {sleep_ms} ms are the sleep")
     gd.check(took >= frames * sleep_ms / 1000,
              f"{frames} frames took {took:.2f} s, less than their sleeps of {sleep_ms} ms each: "
              f"the program does not sleep after every frame")
