@@ -1,14 +1,19 @@
-// The sprite list: appending at the tail, removing at either end, counting, running out of memory.
+// The sprite list: appending at the tail, removing at either end, counting, running out of memory,
+// and which operations take an element from the heap and give one back.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 
 #include "data.h"
 #include "liste.h"
+#include "param_names.h"
 #include "world_fixture.h"
 
 static sprite_t sprite_at(int x)
@@ -148,3 +153,110 @@ TEST(ListeDeathTest, OutOfMemoryEndsTheProgramWithAMessage)
         "moire|memory");
 #endif
 }
+
+// Every operator new and delete of this test program is counted, so that a test sees what a list
+// operation takes from the heap and gives back. They forward to malloc and free; a nothrow new that
+// finds no memory still returns null, as the list expects. They are kept out of line: inlined, the
+// compiler would take a free of what a new returned for a mismatch.
+static std::atomic<long> heap_news{0};
+static std::atomic<long> heap_deletes{0};
+
+[[gnu::noinline]] void* operator new(std::size_t size)
+{
+    void* p = std::malloc(size == 0 ? 1 : size);
+    if (p == nullptr) {
+        throw std::bad_alloc();
+    }
+    ++heap_news;
+    return p;
+}
+
+[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    void* p = std::malloc(size == 0 ? 1 : size);
+    if (p != nullptr) {
+        ++heap_news;
+    }
+    return p;
+}
+
+[[gnu::noinline]] void operator delete(void* p) noexcept
+{
+    if (p != nullptr) {
+        ++heap_deletes;
+        std::free(p);
+    }
+}
+
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept
+{
+    operator delete(p);
+}
+
+[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    operator delete(p);
+}
+
+// What one list operation did to the heap: elements made and elements released.
+struct heap_change {
+    long made;
+    long released;
+};
+
+// The counts when it is made; change() is what came since.
+struct heap_mark {
+    long news = heap_news;
+    long deletes = heap_deletes;
+
+    heap_change change() const { return {heap_news - news, heap_deletes - deletes}; }
+};
+
+enum class list_operation { append, remove_first, remove_last };
+
+struct heap_case {
+    const char* name;
+    list_operation operation;
+    int size;  // elements in the list before the operation
+    heap_change expected;
+};
+
+void PrintTo(const heap_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ListeHeap : public testing::TestWithParam<heap_case> {};
+
+// Appending takes one element from the heap; removing gives back exactly the element it unlinks,
+// so that a game that fires and drops bullets by the thousand holds only the ones on its lists.
+TEST_P(ListeHeap, EachOperationTakesOrGivesBackOneElement)
+{
+    const heap_case c = GetParam();
+    list_t l = l_vide();
+    for (int i = 1; i <= c.size; ++i) {
+        l = ajouter(l, sprite_at(i));
+    }
+    const heap_mark mark;
+    switch (c.operation) {
+    case list_operation::append: l = ajouter(l, sprite_at(99)); break;
+    case list_operation::remove_first: l = supprimerElementEnTete(l); break;
+    case list_operation::remove_last: l = supprimerElementEnFin(l); break;
+    }
+    const heap_change change = mark.change();
+    EXPECT_EQ(change.made, c.expected.made);
+    EXPECT_EQ(change.released, c.expected.released);
+    EXPECT_EQ(tailleListe(l), c.size + static_cast<int>(c.expected.made - c.expected.released));
+    release(&l);
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, ListeHeap,
+                         testing::Values(heap_case{"AppendToEmpty", list_operation::append, 0, {1, 0}},
+                                         heap_case{"AppendToThree", list_operation::append, 3, {1, 0}},
+                                         heap_case{"RemoveFirstOfOne", list_operation::remove_first, 1, {0, 1}},
+                                         heap_case{"RemoveFirstOfThree", list_operation::remove_first, 3, {0, 1}},
+                                         heap_case{"RemoveFirstOfEmpty", list_operation::remove_first, 0, {0, 0}},
+                                         heap_case{"RemoveLastOfOne", list_operation::remove_last, 1, {0, 1}},
+                                         heap_case{"RemoveLastOfThree", list_operation::remove_last, 3, {0, 1}},
+                                         heap_case{"RemoveLastOfEmpty", list_operation::remove_last, 0, {0, 0}}),
+                         named_case());

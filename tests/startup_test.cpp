@@ -1,6 +1,6 @@
 // Start-up and shut-down as the program runs them, on SDL's dummy driver in a run directory of
-// plain-coloured images: which image each texture holds, that shut-down gives everything back, and
-// the messages of a start-up that cannot open its window.
+// plain-coloured images: which image each texture holds, the size the font is opened at, that
+// shut-down gives everything back, and the messages of a start-up that cannot open its window.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -86,6 +86,26 @@ TEST(StartUp, CleanGivesBackEverythingInitGameTookTheBulletsIncluded)
     EXPECT_EQ(game.world.bullet, nullptr);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
     EXPECT_EQ(TTF_WasInit(), 0);
+}
+
+// Every text is rendered at 200 points and then shrunk into its rectangle, which keeps the menu's
+// letters smooth: the font start-up opens has the game font's measures at that size.
+TEST(StartUp, TheFontIsOpenedAtTwoHundredPoints)
+{
+    fixture_run_dir dir(true);
+    started_game game;
+    ASSERT_EQ(game.result, 0) << game.err;
+    ASSERT_NE(game.textures.font, nullptr);
+    TTF_Font* reference = TTF_OpenFont(font_path().c_str(), 200);
+    ASSERT_NE(reference, nullptr) << TTF_GetError();
+    EXPECT_EQ(TTF_FontHeight(game.textures.font), TTF_FontHeight(reference));
+    EXPECT_EQ(TTF_FontAscent(game.textures.font), TTF_FontAscent(reference));
+    int w = 0, h = 0, reference_w = 0, reference_h = 0;
+    EXPECT_EQ(TTF_SizeText(game.textures.font, "New Game", &w, &h), 0);
+    EXPECT_EQ(TTF_SizeText(reference, "New Game", &reference_w, &reference_h), 0);
+    EXPECT_EQ(w, reference_w) << "the width of the menu's first text";
+    TTF_CloseFont(reference);
+    clean(game.window, game.renderer, &game.textures, &game.world);
 }
 
 // Without SDL there is no window: init_game stops there, and main gives back what was started.

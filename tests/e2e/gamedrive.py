@@ -30,6 +30,7 @@ import time
 from PIL import Image
 from Xlib import X, XK, display, error, protocol
 from Xlib.error import XError
+from Xlib.ext import damage
 from Xlib.ext import xtest
 
 WIDTH = 840
@@ -402,6 +403,28 @@ class Game:
             second = self.shot()
             return first if second.data == first.data else None
         return self.wait_for(take, what, timeout)
+
+    def wait_frames(self, frames, timeout=None):
+        """Waits until the game has presented this many frames from now on, whatever they show: the X
+        server's DAMAGE extension reports each drawing into the window, one report a frame (a report
+        of several rectangles is counted once, at its last)."""
+        self.display.damage_query_version()
+        watch = self.window.damage_create(damage.DamageReportRawRectangles)
+        self.display.sync()
+        seen = [0]
+
+        def count():
+            while self.display.pending_events():
+                event = self.display.next_event()
+                if (event.type == self.display.extension_event.DamageNotify and event.damage == watch
+                        and not event.level & 0x80):
+                    seen[0] += 1
+            return seen[0] >= frames
+        try:
+            self.wait_for(count, f"{frames} frames to be presented", timeout)
+        finally:
+            self.display.damage_destroy(watch)
+            self.display.sync()
 
     def wait_exit(self, timeout=None):
         """Waits for the game to end and returns its exit status; fails after timeout."""

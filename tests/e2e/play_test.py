@@ -11,6 +11,10 @@ import gamedrive as gd
 ORANGE = (243, 89, 0)
 # Compared for scrolling: the road ahead of the car, below the timer.
 AHEAD = (gd.ROAD_X0, 110, gd.ROAD_X1, 430)
+# A click is taken by the first frame that reads the input after it, which still draws the menu; the
+# second frame after it shows what the click led to. Counted from the click, these many frames are
+# well past both.
+SETTLE_FRAMES = 10
 
 
 def orange_pixels(shot):
@@ -47,10 +51,11 @@ def session(game, edition, shots):
     for _ in range(5):
         gd.check(game.shot().data == menu.data, "the menu changed by itself")
 
-    # Neither the close request nor Settings leaves the menu; the New Game click behind them starts
-    # play, so both were taken from the queue before it.
+    # Neither the close request nor Settings leaves the menu, frames after the frame that takes them;
+    # the New Game click behind them starts play, so both were taken from the queue before it.
     game.close_request()
     game.click_at(gd.SETTINGS)
+    game.wait_frames(SETTLE_FRAMES)
     gd.check(game.alive(), "the close request ended the program")
     gd.check(game.shot().data == menu.data, "the close request or Settings changed the menu")
     game.click_at(gd.NEW_GAME)

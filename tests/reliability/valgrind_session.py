@@ -7,7 +7,6 @@ SDL is asked for its software renderer without OpenGL underneath (SDL_RENDER_DRI
 SDL_FRAMEBUFFER_ACCELERATION=0), so that the run measures the game and SDL rather than Mesa's JIT.
 """
 import os
-import re
 import sys
 import tempfile
 
@@ -20,11 +19,7 @@ def main():
         raise SystemExit(__doc__)
     program, run_dir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     log = tempfile.NamedTemporaryFile(prefix="memcheck-", suffix=".log", delete=False).name
-    valgrind = [os.environ.get("CAR_GAME_VALGRIND") or "valgrind", "--tool=memcheck", "--leak-check=full",
-                "--show-leak-kinds=definite", "--errors-for-leak-kinds=definite", "--track-origins=no", "--num-callers=30",
-                "--error-exitcode=99", f"--log-file={log}"]
-    if len(sys.argv) == 4:
-        valgrind.append(f"--suppressions={os.path.abspath(sys.argv[3])}")
+    valgrind = xrun.memcheck(log, sys.argv[3] if len(sys.argv) == 4 else None)
     with xrun.Xvfb() as xvfb:
         env = xrun.game_env(xvfb.name)
         env["SDL_RENDER_DRIVER"] = "software"
@@ -33,16 +28,14 @@ def main():
                        timeout=float(os.environ.get("GAME_WAIT_S", "600"))) as game:
             status = xrun.play_session(game)
     report = open(log, encoding="utf-8", errors="replace").read()
-    # The log holds every process of the run (libdbus may fork a helper): all must be clean.
-    errors = [int(n) for n in re.findall(r"ERROR SUMMARY: (\d+) errors", report)]
-    definite = [int(n.replace(",", "")) for n in re.findall(r"definitely lost: ([\d,]+) bytes", report)]
-    suppressed = re.findall(r"suppressed: ([\d,]+) bytes in ([\d,]+) blocks", report)
+    # The log holds every process of the run: all must be clean.
+    errors, definite, suppressed = xrun.memcheck_counts(report)
     print(f"{os.path.basename(program)}: exit status {status}, memcheck errors {sum(errors)}, "
-          f"definitely lost {sum(definite)} bytes, suppressed leaks {suppressed}")
+          f"definitely lost {definite} bytes, suppressed leaks {suppressed}")
     game_err = game.stderr_text().strip()
     if game_err:
         print(f"    error stream: {game_err!r}")
-    if status != 0 or not errors or sum(errors) != 0 or sum(definite) != 0:
+    if status != 0 or not errors or sum(errors) != 0 or definite != 0:
         print(report)
         sys.exit(1)
     os.remove(log)
