@@ -32,6 +32,8 @@ from Xlib import X, XK, display, error, protocol
 from Xlib.error import XError
 from Xlib.ext import xtest
 
+import xpixels
+
 WIDTH = 840
 HEIGHT = 650
 WAIT_S = 60.0
@@ -95,8 +97,21 @@ def messages_pattern(messages):
                               for text, line_end in messages) + r"\Z")
 
 
+def image_pixels(info, image):
+    """The pixels of a GetImage reply (ZPixmap) as B, G, R, 0 each, read by the server's byte order and
+    the masks of the picture's visual (a big-endian server sends pad, R, G, B). info is what the server
+    said of itself at the connection (an Xlib Display's display.info)."""
+    visual = next((v for screen in info.roots for depth in screen.allowed_depths for v in depth.visuals
+                   if v.visual_id == image.visual), None)
+    check(visual is not None, f"the picture's visual {image.visual:#x} is none of the server's")
+    bits = next((f.bits_per_pixel for f in info.pixmap_formats if f.depth == image.depth), None)
+    check(bits is not None, f"the server has no pixel format for the picture's depth {image.depth}")
+    return xpixels.bgrx(image.data, info.image_byte_order, visual.red_mask, visual.green_mask,
+                        visual.blue_mask, bits)
+
+
 class Shot:
-    """One picture of the window: WIDTH x HEIGHT pixels, 4 bytes each (B, G, R, 0)."""
+    """One picture of the window: WIDTH x HEIGHT pixels, 4 bytes each (B, G, R, 0) on any X server."""
 
     def __init__(self, data):
         self.data = bytes(data)
@@ -344,9 +359,7 @@ class Game:
             self.ended("a picture of its window")
             self.find_window()
             image = self.window.get_image(0, 0, WIDTH, HEIGHT, X.ZPixmap, 0xFFFFFFFF)
-        data = bytearray(image.data)
-        data[3::4] = bytes(WIDTH * HEIGHT)
-        return Shot(data)
+        return Shot(image_pixels(self.display.display.info, image))
 
     def alive(self):
         return self.proc.poll() is None
