@@ -177,10 +177,14 @@ class Xvfb:
 
     program is the Xvfb to start (default: CAR_GAME_XVFB, else Xvfb on PATH); timeout bounds the wait
     for it to report its display. Its name (":N") is in name once the with-block is entered.
+    With CAR_GAME_XVFB_NO_MITSHM=1 the server leaves out its shared-memory extension (MIT-SHM), and
+    SDL sends each frame over the socket instead: for memcheck under qemu-user, which reports errors
+    inside SDL's shared-memory path that a real machine does not have.
     """
 
     def __init__(self, program=None, timeout=WAIT_S):
         self.program = program or os.environ.get("CAR_GAME_XVFB") or "Xvfb"
+        self.no_mitshm = os.environ.get("CAR_GAME_XVFB_NO_MITSHM") == "1"
         self.timeout = timeout
         self.proc = None
         self.name = None
@@ -191,7 +195,7 @@ class Xvfb:
         try:
             self.proc = subprocess.Popen(
                 [self.program, "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                 "-nolisten", "tcp", "-noreset"],
+                 "-nolisten", "tcp", "-noreset"] + (["-extension", "MIT-SHM"] if self.no_mitshm else []),
                 pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self._log, stderr=self._log)
         except OSError as e:
             os.close(read_end)

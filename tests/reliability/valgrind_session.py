@@ -38,7 +38,8 @@ def main():
     definite = [int(n.replace(",", "")) for n in re.findall(r"definitely lost: ([\d,]+) bytes", report)]
     suppressed = re.findall(r"suppressed: ([\d,]+) bytes in ([\d,]+) blocks", report)
     print(f"{os.path.basename(program)}: exit status {status}, memcheck errors {sum(errors)}, "
-          f"definitely lost {sum(definite)} bytes, suppressed leaks {suppressed}")
+          f"definitely lost {sum(definite)} bytes, suppressed leaks {suppressed}"
+          f"{', X server without MIT-SHM' if xvfb.no_mitshm else ''}")
     game_err = game.stderr_text().strip()
     if game_err:
         print(f"    error stream: {game_err!r}")
