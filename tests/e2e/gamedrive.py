@@ -179,7 +179,8 @@ class Xvfb:
     for it to report its display. Its name (":N") is in name once the with-block is entered.
     With CAR_GAME_XVFB_NO_MITSHM=1 the server leaves out its shared-memory extension (MIT-SHM), and
     SDL sends each frame over the socket instead: for memcheck under qemu-user, which reports errors
-    inside SDL's shared-memory path that a real machine does not have.
+    inside SDL's shared-memory path that a real machine does not have. A picture may then catch a
+    frame half sent, which only tests that wait for whole screens (the memcheck sessions) can bear.
     """
 
     def __init__(self, program=None, timeout=WAIT_S):
