@@ -119,7 +119,10 @@ TEST(Liste, RemoveFirstElement)
 
 #if !defined(__SANITIZE_ADDRESS__)
 // Lowers the address-space limit a little above what the process uses now, then appends until
-// no element can be had. Appending at the tail element keeps every call short.
+// no element can be had. Appending at the tail element keeps every call short. Where the limit is
+// not enforced (under qemu-user, say) the loop would grow until the kernel kills something: once the
+// elements alone come to twice the limit, it gives up with exit status 0, which fails the check, and
+// says why.
 [[noreturn]] static void append_until_memory_runs_out()
 {
     long vm_pages = 0;
@@ -132,14 +135,21 @@ TEST(Liste, RemoveFirstElement)
     const rlim_t limit = static_cast<rlim_t>(vm_pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64u << 20);
     const rlimit lim{limit, limit};
     if (vm_pages == 0 || setrlimit(RLIMIT_AS, &lim) != 0) {
-        std::_Exit(0);  // no limit set: exit 0 so that the check below fails loudly
+        std::fputs("no address-space limit could be set\n", stderr);
+        std::_Exit(0);  // exit 0 so that the check below fails loudly
     }
     const sprite_t s = sprite_at(1);
     element* tail = ajouter(l_vide(), s);
-    for (;;) {
+    const rlim_t give_up = 2 * limit;
+    for (rlim_t allocated = sizeof(element); allocated <= give_up; allocated += sizeof(element)) {
         ajouter(tail, s);
         tail = tail->nxt;
     }
+    std::fprintf(stderr,
+                 "the address-space limit of %llu MiB is not enforced here: the list holds %llu MiB of elements "
+                 "and every allocation still succeeds\n",
+                 static_cast<unsigned long long>(limit >> 20), static_cast<unsigned long long>(give_up >> 20));
+    std::_Exit(0);
 }
 #endif
 

@@ -33,6 +33,8 @@ from Xlib.error import XError
 from Xlib.ext import damage
 from Xlib.ext import xtest
 
+import xpixels
+
 WIDTH = 840
 HEIGHT = 650
 WAIT_S = 60.0
@@ -96,8 +98,21 @@ def messages_pattern(messages):
                               for text, line_end in messages) + r"\Z")
 
 
+def image_pixels(info, image):
+    """The pixels of a GetImage reply (ZPixmap) as B, G, R, 0 each, read by the server's byte order and
+    the masks of the picture's visual (a big-endian server sends pad, R, G, B). info is what the server
+    said of itself at the connection (an Xlib Display's display.info)."""
+    visual = next((v for screen in info.roots for depth in screen.allowed_depths for v in depth.visuals
+                   if v.visual_id == image.visual), None)
+    check(visual is not None, f"the picture's visual {image.visual:#x} is none of the server's")
+    bits = next((f.bits_per_pixel for f in info.pixmap_formats if f.depth == image.depth), None)
+    check(bits is not None, f"the server has no pixel format for the picture's depth {image.depth}")
+    return xpixels.bgrx(image.data, info.image_byte_order, visual.red_mask, visual.green_mask,
+                        visual.blue_mask, bits)
+
+
 class Shot:
-    """One picture of the window: WIDTH x HEIGHT pixels, 4 bytes each (B, G, R, 0)."""
+    """One picture of the window: WIDTH x HEIGHT pixels, 4 bytes each (B, G, R, 0) on any X server."""
 
     def __init__(self, data):
         self.data = bytes(data)
@@ -163,10 +178,15 @@ class Xvfb:
 
     program is the Xvfb to start (default: CAR_GAME_XVFB, else Xvfb on PATH); timeout bounds the wait
     for it to report its display. Its name (":N") is in name once the with-block is entered.
+    With CAR_GAME_XVFB_NO_MITSHM=1 the server leaves out its shared-memory extension (MIT-SHM), and
+    SDL sends each frame over the socket instead: for memcheck under qemu-user, which reports errors
+    inside SDL's shared-memory path that a real machine does not have. A picture may then catch a
+    frame half sent, which only tests that wait for whole screens (the memcheck sessions) can bear.
     """
 
     def __init__(self, program=None, timeout=WAIT_S):
         self.program = program or os.environ.get("CAR_GAME_XVFB") or "Xvfb"
+        self.no_mitshm = os.environ.get("CAR_GAME_XVFB_NO_MITSHM") == "1"
         self.timeout = timeout
         self.proc = None
         self.name = None
@@ -177,7 +197,7 @@ class Xvfb:
         try:
             self.proc = subprocess.Popen(
                 [self.program, "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                 "-nolisten", "tcp", "-noreset"],
+                 "-nolisten", "tcp", "-noreset"] + (["-extension", "MIT-SHM"] if self.no_mitshm else []),
                 pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self._log, stderr=self._log)
         except OSError as e:
             os.close(read_end)
@@ -345,9 +365,7 @@ class Game:
             self.ended("a picture of its window")
             self.find_window()
             image = self.window.get_image(0, 0, WIDTH, HEIGHT, X.ZPixmap, 0xFFFFFFFF)
-        data = bytearray(image.data)
-        data[3::4] = bytes(WIDTH * HEIGHT)
-        return Shot(data)
+        return Shot(image_pixels(self.display.display.info, image))
 
     def alive(self):
         return self.proc.poll() is None

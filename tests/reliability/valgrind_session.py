@@ -31,7 +31,8 @@ def main():
     # The log holds every process of the run: all must be clean.
     errors, definite, suppressed = xrun.memcheck_counts(report)
     print(f"{os.path.basename(program)}: exit status {status}, memcheck errors {sum(errors)}, "
-          f"definitely lost {definite} bytes, suppressed leaks {suppressed}")
+          f"definitely lost {definite} bytes, suppressed leaks {suppressed}"
+          f"{', X server without MIT-SHM' if xvfb.no_mitshm else ''}")
     game_err = game.stderr_text().strip()
     if game_err:
         print(f"    error stream: {game_err!r}")
