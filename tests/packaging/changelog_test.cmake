@@ -55,6 +55,7 @@ refuse(named_zone "${header}\n${body}${who}Sun, 20 Dec 2026 12:00:00 UTC\n" "no 
 refuse(unknown_month "${header}\n${body}${who}Sun, 20 Dez 2026 12:00:00 +0000\n" "not a real time")
 refuse(hour_24 "${header}\n${body}${who}Sun, 20 Dec 2026 24:00:00 +0000\n" "not a real time")
 refuse(before_1970 "${header}\n${body}${who}Wed, 31 Dec 1969 12:00:00 +0000\n" "not a real time")
+refuse(before_1970_in_utc "${header}\n${body}${who}Thu, 01 Jan 1970 00:30:00 +0100\n" "before 1970 in UTC")
 refuse(no_29_february "${header}\n${body}${who}Mon, 29 Feb 2027 12:00:00 +0000\n" "date is wrong")
 refuse(31_april "${header}\n${body}${who}Fri, 31 Apr 2026 12:00:00 +0000\n" "date is wrong")
 refuse(wrong_weekday "${header}\n${body}${who}Mon, 20 Dec 2026 12:00:00 +0000\n" "date is wrong")
