@@ -12,14 +12,15 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "reliability"))
+import xrun  # noqa: E402
+
 WAIT_S = 60.0
 DATA = "share/games/car-game"
 PROGRAMS = {"car-game": "car_game", "car-game-ed2": "car_game_ed2"}
 # The package's font/arial.ttf, a link relative to the data directory's font/.
 FONT_LINK = "../../../fonts/truetype/liberation2/LiberationSans-Regular.ttf"
 SYSTEM_FONT = "share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
-GAME_CANNOT_START = ("Erreur initialisation de la SDL : aucun affichage disponible (DISPLAY ou WAYLAND_DISPLAY)\n"
-                     "Le jeu ne peut pas demarrer : impossible d'ouvrir sa fenetre (pas d'affichage ?)\n")
 
 
 def remove(root, path):
@@ -60,14 +61,6 @@ CASES = {
 }
 
 
-def environment(runtime):
-    env = {k: v for k, v in os.environ.items() if not k.startswith("SDL_")}
-    for name in ("DISPLAY", "WAYLAND_DISPLAY"):
-        env.pop(name, None)
-    env.update(SDL_AUDIODRIVER="dummy", XDG_RUNTIME_DIR=runtime)
-    return env
-
-
 def main():
     if len(sys.argv) != 4:
         raise SystemExit(__doc__)
@@ -79,9 +72,7 @@ def main():
         subprocess.run([cmake, "--install", build, "--prefix", installed], check=True,
                        stdout=subprocess.DEVNULL, timeout=600)
         elsewhere = os.path.join(work, "elsewhere")
-        runtime = os.path.join(work, "runtime")
         os.makedirs(elsewhere)
-        os.makedirs(runtime, mode=0o700)
         for case, (launcher, change, says) in CASES.items():
             prefix = os.path.join(work, case)
             shutil.copytree(installed, prefix, symlinks=True)
@@ -91,8 +82,8 @@ def main():
             if case == "no_program" and os.access(f"{configured}/libexec/car-game/car_game", os.X_OK):
                 expected = None
             if expected is None:
-                expected = GAME_CANNOT_START
-            proc = subprocess.run([os.path.join(prefix, "games", launcher)], cwd=elsewhere, env=environment(runtime),
+                expected = xrun.NO_DISPLAY_STDERR
+            proc = subprocess.run([os.path.join(prefix, "games", launcher)], cwd=elsewhere, env=xrun.game_env(None),
                                   stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=WAIT_S)
             if proc.returncode != 1 or proc.stderr != expected or proc.stdout:
                 failed = True

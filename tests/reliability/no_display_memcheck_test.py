@@ -13,8 +13,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xrun  # noqa: E402
 
-EXPECTED_STDERR = ("Erreur initialisation de la SDL : aucun affichage disponible (DISPLAY ou WAYLAND_DISPLAY)\n"
-                   "Le jeu ne peut pas demarrer : impossible d'ouvrir sa fenetre (pas d'affichage ?)\n")
+EXPECTED_STDERR = xrun.NO_DISPLAY_STDERR
 # A start that fails takes about a second under memcheck; this bounds a loaded machine.
 WAIT_S = 240.0
 
@@ -28,7 +27,6 @@ def main():
         log = os.path.join(logs, "memcheck.log")
         command = xrun.memcheck(log, sys.argv[3] if len(sys.argv) == 4 else None) + [program]
         try:
-            # On the timeout the program is ended with SIGKILL: SIGTERM would reach it as a close request.
             run = subprocess.run(command, cwd=run_dir, env=env, stdin=subprocess.DEVNULL, capture_output=True,
                                  timeout=WAIT_S)
         except subprocess.TimeoutExpired:

@@ -17,8 +17,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xrun  # noqa: E402
 
-SDL_INIT = "Erreur initialisation de la SDL : "
-CANNOT_START = "Le jeu ne peut pas demarrer : impossible d'ouvrir sa fenetre (pas d'affichage ?)\n"
+SDL_INIT = xrun.SDL_INIT
+CANNOT_START = xrun.CANNOT_START
 WAIT_S = 60.0
 # An X display nothing listens on, and a Wayland socket that cannot exist in the private runtime
 # directory of the run (tests/reliability/xrun.py).
@@ -28,9 +28,8 @@ DEAD_WAYLAND = "car-game-no-such-wayland"
 # The environment of each case (over one without DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER) and
 # what init_sdl says after SDL_INIT, {VARIABLE} standing for that variable's value.
 CASES = {
-    "no_display": ({}, "aucun affichage disponible (DISPLAY ou WAYLAND_DISPLAY)"),
-    "empty_display": ({"DISPLAY": "", "WAYLAND_DISPLAY": ""},
-                      "aucun affichage disponible (DISPLAY ou WAYLAND_DISPLAY)"),
+    "no_display": ({}, xrun.NO_DISPLAY),
+    "empty_display": ({"DISPLAY": "", "WAYLAND_DISPLAY": ""}, xrun.NO_DISPLAY),
     "dead_x11": ({"DISPLAY": DEAD_X}, "impossible d'ouvrir l'affichage {DISPLAY} (DISPLAY)"),
     "dead_wayland": ({"WAYLAND_DISPLAY": DEAD_WAYLAND},
                      "impossible d'ouvrir l'affichage {WAYLAND_DISPLAY} (WAYLAND_DISPLAY)"),

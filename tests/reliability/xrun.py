@@ -1,5 +1,6 @@
 """What the reliability runs add to the game driver of the end-to-end tests (tests/e2e/gamedrive.py):
-the environment they start the programs in, a whole session played through, valgrind's memcheck
+the environment they start the programs in, what they print when they cannot start, a whole session
+played through, valgrind's memcheck
 in front of a program and what its report counts, and the lines of a sanitizer or valgrind set aside
 from the game's own errors. Needs Debian's python3-xlib (run with /usr/bin/python3).
 """
@@ -31,6 +32,15 @@ def game_env(x_display):
         env["SDL_RENDER_DRIVER"] = "software"
         env["SDL_FRAMEBUFFER_ACCELERATION"] = "0"
     return env
+
+
+# What a program prints on its error stream when it cannot open its window: init_sdl's line, which
+# starts with SDL_INIT and says why, then main's line. NO_DISPLAY_STDERR is the whole of it where no
+# display is named at all.
+SDL_INIT = "Erreur initialisation de la SDL : "
+CANNOT_START = "Le jeu ne peut pas demarrer : impossible d'ouvrir sa fenetre (pas d'affichage ?)\n"
+NO_DISPLAY = "aucun affichage disponible (DISPLAY ou WAYLAND_DISPLAY)"
+NO_DISPLAY_STDERR = SDL_INIT + NO_DISPLAY + "\n" + CANNOT_START
 
 
 def software_renderer():
