@@ -85,7 +85,7 @@ def main():
                     car_x = target
                     moves += 1
             # A standstill that the bars on screen do not explain: try another lane.
-            if previous is not None and shot.same(previous, (gd.ROAD_X0, 110, gd.ROAD_X1, 430)):
+            if previous is not None and shot.same(previous, gd.AHEAD):
                 if time.monotonic() - still_since > 3:
                     target = 120 if car_x > gd.CAR_X else 720
                     steps = (target - car_x) // SIDE_STEP

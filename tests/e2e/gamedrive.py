@@ -528,6 +528,8 @@ def faketime_env(second):
 # kerbs are left out, and so is the main car).
 ROAD_X0 = 57
 ROAD_X1 = 783
+# The road ahead of the car, below the race's timer: compared between pictures to see it scroll.
+AHEAD = (ROAD_X0, 110, ROAD_X1, 430)
 _RED = re.compile(rb"[\x00-\x59][\x00-\x59][\x97-\xff]\x00", re.DOTALL)
 
 

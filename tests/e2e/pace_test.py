@@ -92,16 +92,13 @@ def main():
             game.wait_frames(2)
             clicked = time.monotonic()
             game.click_at(gd.NEW_GAME)
-            stopped = None
-            while stopped is None:
-                game.ended("the car to meet a roadblock")
-                gd.check(time.monotonic() - clicked < DRIVE_BOUND_S,
-                         f"no roadblock stopped the car within {DRIVE_BOUND_S} s")
+
+            def stopped_picture():
                 shot = game.shot()
                 seen = time.monotonic()
                 stopped = stopped_roadblock(shot, speed)
-                if stopped is None:
-                    time.sleep(0.1)
+                return None if stopped is None else (shot, seen, stopped)
+            shot, seen, stopped = game.wait_for(stopped_picture, "the car to meet a roadblock", DRIVE_BOUND_S)
             shot.save_png(f"{artifacts}/stopped.png")
     frames = frames_driven(shot, stopped, layouts, speed)
     took = seen - clicked

@@ -9,8 +9,6 @@ import sys
 import gamedrive as gd
 
 ORANGE = (243, 89, 0)
-# Compared for scrolling: the road ahead of the car, below the timer.
-AHEAD = (gd.ROAD_X0, 110, gd.ROAD_X1, 430)
 # A click is taken by the first frame that reads the input after it, which still draws the menu; the
 # second frame after it shows what the click led to. Counted from the click, these many frames are
 # well past both.
@@ -62,7 +60,7 @@ def session(game, edition, shots):
     first = shots["play_first"] = game.wait_shot(lambda s: s.diff(menu) > 200000, "play to start")
 
     # The road scrolls; in the race the timer runs, the chase has none.
-    moved = game.wait_shot(lambda s: s.diff(first, AHEAD) > 20000, "the road to scroll")
+    moved = game.wait_shot(lambda s: s.diff(first, gd.AHEAD) > 20000, "the road to scroll")
     if edition == 3:
         gd.check(orange_pixels(first) > 300, "no timer text in the race")
         game.wait_shot(lambda s: s.diff(first, gd.TIMER_RECT) > 0, "the timer text to change")
@@ -71,7 +69,7 @@ def session(game, edition, shots):
 
     # In play the close request changes nothing either: the road keeps scrolling.
     game.close_request()
-    game.wait_shot(lambda s: s.diff(moved, AHEAD) > 20000, "the road to scroll after a close request")
+    game.wait_shot(lambda s: s.diff(moved, gd.AHEAD) > 20000, "the road to scroll after a close request")
     gd.check(game.alive(), "the close request ended the program in play")
 
     # Drive until a roadblock beside the lane is well in view, then pause.
@@ -113,7 +111,7 @@ def session(game, edition, shots):
         gd.check(after.diff(before, gd.TIMER_RECT) > 0, "the timer stood still across the pause")
 
     # Driving goes on from there, then the player leaves through the menu.
-    game.wait_shot(lambda s: s.diff(after, AHEAD) > 20000, "the road to scroll after resuming")
+    game.wait_shot(lambda s: s.diff(after, gd.AHEAD) > 20000, "the road to scroll after resuming")
     game.key("Escape")
     game.wait_shot(lambda s: s.data == menu.data, "the menu after the second Escape")
     game.click_at(gd.EXIT)

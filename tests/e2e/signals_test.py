@@ -12,8 +12,6 @@ import sys
 
 import gamedrive as gd
 
-# The road ahead of the car, below the timer of the race.
-AHEAD = (gd.ROAD_X0, 110, gd.ROAD_X1, 430)
 # Which signal is sent on which screen: each signal on each.
 CASES = [(signal.SIGTERM, "menu"), (signal.SIGINT, "menu"), (signal.SIGTERM, "play"), (signal.SIGINT, "play")]
 # Generous: the program has nothing to do but end.
@@ -32,7 +30,7 @@ def run_case(program, run_dir, artifacts, sig, screen):
         game.click_at(gd.NEW_GAME)
         first = game.wait_shot(lambda s: s.diff(menu) > 200000, f"{name}: play to start after a close request")
         game.close_request()
-        game.wait_shot(lambda s: s.diff(first, AHEAD) > 20000, f"{name}: the road to scroll after a close request")
+        game.wait_shot(lambda s: s.diff(first, gd.AHEAD) > 20000, f"{name}: the road to scroll after a close request")
         if screen == "menu":
             game.key("Escape")
             game.wait_shot(lambda s: s.data == menu.data, f"{name}: the menu after Escape")
