@@ -7,10 +7,23 @@
 #   scripts/install-deps.sh --list GROUP... prints the groups' packages, one a line, installs nothing
 set -euo pipefail
 
+# The package of Liberation Sans 2, the game's font: fonts-liberation2 on Debian 12; from 13 on that
+# is a transitional package and the font is fonts-liberation's (whose 1.x on 12 is another font,
+# under another licence). The archive this machine reads decides.
+font_package() {
+  local version
+  version=$(apt-cache show --no-all-versions fonts-liberation 2>/dev/null | sed -n 's/^Version: //p' | head -n 1)
+  if [ -n "$version" ] && dpkg --compare-versions "$version" ge 1:2; then
+    echo fonts-liberation
+  else
+    echo fonts-liberation2
+  fi
+}
+
 declare -A groups=(
   # Building both programs, the images and the font they read. CMake finds SDL2 and SDL2_ttf through
   # the CMake files of their -dev packages, without pkg-config.
-  [play]="cmake g++ make libsdl2-dev libsdl2-ttf-dev fonts-liberation2"
+  [play]="cmake g++ make libsdl2-dev libsdl2-ttf-dev $(font_package)"
   # The unit tests; the end-to-end and reliability runs in an X server of their own, driven
   # through XTEST by the system python3 (pictures saved with Pillow), with the start second pinned
   # by libfaketime; memcheck on a session of each program.

@@ -1,10 +1,16 @@
 """The installed launchers (car-game, car-game-ed2) over an install of this build into a scratch
-prefix, with one of the game's files taken away: the launcher names the missing file by its real path
-(no "..") and says what to do, reinstall the game or, for the package's font link into
-fonts-liberation2, install that package; a whole install starts the game, which, without a display
-here, says so itself. Each run starts from an unrelated directory.
+prefix. The install holds the font as the build's font mode makes it (a copy with its licence, or a
+link to the system's Liberation Sans); then one of the game's files is taken away or its font link
+broken at a time: the launcher names the first missing file by its real path (no "..") and says
+what to do, reinstall the game, mend the broken link of a moved or extracted tree, or install the
+font package; a whole install starts the game, which, without a display here, says so itself. Where
+the font package has moved its file (the system upgraded past the release the package was built
+on: the system's font directory is swapped for a scratch one in a private mount namespace), the
+game starts from a directory of links in the player's cache, to the images and the font's new
+place. Each run starts from an unrelated directory.
 
-usage: launcher_test.py CMAKE BUILD_DIR CONFIGURED_PREFIX
+usage: launcher_test.py CMAKE BUILD_DIR CONFIGURED_PREFIX copy|system FONT_PACKAGE FONT FONT_PLACE...
+(FONT: the build's Liberation Sans, of FONT_PACKAGE; FONT_PLACE: where Debian releases keep it)
 """
 import os
 import shutil
@@ -16,56 +22,103 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(
 import xrun  # noqa: E402
 
 WAIT_S = 60.0
+SKIPPED = 77
 DATA = "share/games/car-game"
+FONT = f"{DATA}/font/arial.ttf"
 PROGRAMS = {"car-game": "car_game", "car-game-ed2": "car_game_ed2"}
-# The package's font/arial.ttf, a link relative to the data directory's font/.
-FONT_LINK = "../../../fonts/truetype/liberation2/LiberationSans-Regular.ttf"
-SYSTEM_FONT = "share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
-
-
-def remove(root, path):
-    os.remove(os.path.join(root, path))
-
-
-def font_link(root, target_there):
-    """font/arial.ttf becomes the package's link; its target is there or not."""
-    font = os.path.join(root, DATA, "font", "arial.ttf")
-    if target_there:
-        os.makedirs(os.path.dirname(os.path.join(root, SYSTEM_FONT)), exist_ok=True)
-        shutil.move(font, os.path.join(root, SYSTEM_FONT))
-    else:
-        os.remove(font)
-    os.symlink(FONT_LINK, font)
+# The images each edition loads, in the order it loads them (src/graphics.cpp): the chase has no
+# finish line.
+RACE_IMAGES = ["main_car", "enemy_car", "barrage", "road", "bullet", "menu", "boutton", "finish_line"]
+IMAGES = {"car-game": RACE_IMAGES, "car-game-ed2": RACE_IMAGES[:-1]}
+FONTS_DIR = "/usr/share/fonts/truetype"
+# A stand-in for the race's program: says where it was started, through its font and one image.
+STAND_IN = '#!/bin/sh\nreadlink -f font/arial.ttf IMG/road.bmp\n'
 
 
 def reinstall(launcher, path):
     return f"{launcher}: the game's file {path} is missing; reinstall the game.\n"
 
 
-# Each case: the launcher, what is done to the install, and the error stream expected, given the
-# prefix (None: the game itself starts and says it has no display). Every run ends with status 1.
-CASES = {
-    "whole_race": ("car-game", lambda root: None, lambda p: None),
-    "whole_chase": ("car-game-ed2", lambda root: None, lambda p: None),
-    "font_link_there": ("car-game", lambda root: font_link(root, True), lambda p: None),
-    "no_image": ("car-game", lambda root: remove(root, f"{DATA}/IMG/main_car.bmp"),
-                 lambda p: reinstall("car-game", f"{p}/{DATA}/IMG/main_car.bmp")),
-    "no_font": ("car-game-ed2", lambda root: remove(root, f"{DATA}/font/arial.ttf"),
-                lambda p: reinstall("car-game-ed2", f"{p}/{DATA}/font/arial.ttf")),
-    "font_link_dangling": ("car-game", lambda root: font_link(root, False),
-                           lambda p: f"car-game: the font {p}/{SYSTEM_FONT} is missing; "
-                                     "install the package fonts-liberation2.\n"),
-    "no_program": ("car-game", lambda root: remove(root, "libexec/car-game/car_game"),
-                   lambda p: f"car-game: the game program {p}/libexec/car-game/car_game is missing; "
-                             "reinstall the game.\n"),
-}
+def broken_link(launcher, link, target, places, package, system_font):
+    found = [p for p in places if os.path.isfile(p)]
+    mend = (f"make it a link to {found[0]}, this system's Liberation Sans" if found
+            else f"install the package {package} and make it a link to its {system_font}")
+    return f"{launcher}: the font link {link} is broken: it points to {target}, which is not there; {mend}.\n"
+
+
+def relink(root, target):
+    font = os.path.join(root, FONT)
+    os.remove(font)
+    os.symlink(target, font)
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) < 8 or sys.argv[4] not in ("copy", "system"):
         raise SystemExit(__doc__)
-    cmake, build, configured = sys.argv[1:]
+    cmake, build, configured, mode, package, system_font = sys.argv[1:7]
+    places = sys.argv[7:]
+    other_place = next(p for p in places if p != system_font)
+    lose = lambda path: lambda root: os.remove(os.path.join(root, path))  # noqa: E731
+
+    def whole(root):
+        # A link as a package installed outside /usr holds it: absolute, to the system's font.
+        if mode == "system":
+            relink(root, system_font)
+
+    def as_installed(root, launcher):
+        """What the install's own font link says once moved here with the tree."""
+        font = os.path.join(root, FONT)
+        target = os.path.normpath(os.path.join(os.path.dirname(font), os.readlink(font)))
+        if os.path.isfile(target):
+            return None
+        return broken_link(launcher, font, target, places, package, system_font)
+
+    # Each case: the launcher, what is done to the install, and (status, stdout, stderr) expected,
+    # given the prefix; stderr None: the game itself starts and says it has no display.
+    cases = {
+        "whole_race": ("car-game", whole, lambda p: (1, "", None)),
+        "whole_chase": ("car-game-ed2", whole, lambda p: (1, "", None)),
+        "chase_without_finish_line": ("car-game-ed2", lambda r: (whole(r), lose(f"{DATA}/IMG/finish_line.bmp")(r)),
+                                      lambda p: (1, "", None)),
+        "no_program": ("car-game", lose("libexec/car-game/car_game"),
+                       lambda p: (1, "", f"car-game: the game program {p}/libexec/car-game/car_game is missing; "
+                                         "reinstall the game.\n")),
+        "no_font": ("car-game-ed2", lose(FONT), lambda p: (1, "", reinstall("car-game-ed2", f"{p}/{FONT}"))),
+        "font_link_relative_broken": (
+            "car-game", lambda r: relink(r, "../../../fonts/truetype/liberation2/LiberationSans-Regular.ttf"),
+            lambda p: (1, "", broken_link("car-game", f"{p}/{FONT}",
+                                          f"{p}/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+                                          places, package, system_font))),
+        "font_link_absolute_broken": (
+            "car-game-ed2", lambda r: relink(r, f"{r}-gone/share/fonts/LiberationSans-Regular.ttf"),
+            lambda p: (1, "", broken_link("car-game-ed2", f"{p}/{FONT}", f"{p}-gone/share/fonts/LiberationSans-Regular.ttf",
+                                          places, package, system_font))),
+    }
+    if mode == "system":
+        cases["font_link_as_installed"] = ("car-game", lambda r: None,
+                                           lambda p: (1, "", as_installed(p, "car-game")))
+    for launcher, images in IMAGES.items():
+        for image in images:
+            path = f"{DATA}/IMG/{image}.bmp"
+            cases[f"{launcher}_no_{image}"] = (launcher, lambda r, path=path: (whole(r), lose(path)(r)),
+                                               lambda p, path=path, launcher=launcher: (1, "", reinstall(launcher, f"{p}/{path}")))
+
     failed = False
+
+    def run(case, prefix, command, env, expected):
+        nonlocal failed
+        status, stdout, stderr = expected
+        if stderr is None:
+            stderr = xrun.NO_DISPLAY_STDERR
+        proc = subprocess.run(command, cwd=elsewhere, env=env, stdin=subprocess.DEVNULL,
+                              capture_output=True, text=True, timeout=WAIT_S)
+        if (proc.returncode, proc.stdout, proc.stderr) != (status, stdout, stderr):
+            failed = True
+            print(f"FAIL {case}: status {proc.returncode}, stdout {proc.stdout!r}, stderr {proc.stderr!r}; "
+                  f"wanted status {status}, stdout {stdout!r}, stderr {stderr!r}")
+        else:
+            print(f"ok {case}: {(proc.stdout + proc.stderr).strip()}")
+
     with tempfile.TemporaryDirectory(prefix="launchers-") as scratch:
         work = os.path.realpath(scratch)
         installed = os.path.join(work, "installed")
@@ -73,25 +126,65 @@ def main():
                        stdout=subprocess.DEVNULL, timeout=600)
         elsewhere = os.path.join(work, "elsewhere")
         os.makedirs(elsewhere)
-        for case, (launcher, change, says) in CASES.items():
+        env = xrun.game_env(None)
+        env["XDG_CACHE_HOME"] = os.path.join(work, "cache")
+
+        # The install holds the font as the mode makes it.
+        font = os.path.join(installed, FONT)
+        licence = os.path.join(installed, DATA, "font", "LICENSE")
+        if mode == "copy":
+            good = (not os.path.islink(font) and os.path.isfile(licence)
+                    and open(font, "rb").read() == open(system_font, "rb").read())
+        else:
+            link = os.readlink(font) if os.path.islink(font) else ""
+            linked = os.path.normpath(os.path.join(configured, DATA, "font", link))
+            good = linked == system_font and not os.path.exists(licence)
+        if not good:
+            failed = True
+            print(f"FAIL install: font/arial.ttf is not the {mode} font mode's ({system_font})")
+        else:
+            print(f"ok install: font/arial.ttf as the {mode} font mode makes it")
+
+        for case, (launcher, change, says) in cases.items():
             prefix = os.path.join(work, case)
             shutil.copytree(installed, prefix, symlinks=True)
             change(prefix)
             expected = says(prefix)
             # The launcher falls back to the configured place of the program where that one is there.
             if case == "no_program" and os.access(f"{configured}/libexec/car-game/car_game", os.X_OK):
-                expected = None
-            if expected is None:
-                expected = xrun.NO_DISPLAY_STDERR
-            proc = subprocess.run([os.path.join(prefix, "games", launcher)], cwd=elsewhere, env=xrun.game_env(None),
-                                  stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=WAIT_S)
-            if proc.returncode != 1 or proc.stderr != expected or proc.stdout:
-                failed = True
-                print(f"FAIL {case}: status {proc.returncode}, stdout {proc.stdout!r}, stderr {proc.stderr!r}; "
-                      f"wanted status 1 and {expected!r}")
-            else:
-                print(f"ok {case}: {proc.stderr.strip()}")
+                expected = (1, "", None)
+            run(case, prefix, [os.path.join(prefix, "games", launcher)], env, expected)
             shutil.rmtree(prefix)
+
+        # The package's link, to the font's place on the build's release, where that place is empty:
+        # in a mount namespace of this test's own, the system's font directory is a scratch one.
+        if subprocess.run(["unshare", "--map-root-user", "--mount", "true"], capture_output=True).returncode != 0:
+            print("SKIPPED font_moved, font_lost, font_package_gone: no private mount namespace here (unshare)")
+            sys.exit(1 if failed else SKIPPED)
+        prefix = os.path.join(work, "package")
+        shutil.copytree(installed, prefix, symlinks=True)
+        relink(prefix, system_font)
+        shutil.copy(system_font, os.path.join(work, "font.ttf"))
+        stand_in = os.path.join(prefix, "libexec/car-game/car_game")
+        os.remove(stand_in)
+        with open(stand_in, "w") as f:
+            f.write(STAND_IN)
+        os.chmod(stand_in, 0o755)
+        launcher = os.path.join(prefix, "games", "car-game")
+        link = os.path.join(prefix, FONT)
+        moved = f"mkdir -p {os.path.dirname(other_place)} && cp {work}/font.ttf {other_place}"
+        namespace = {
+            "font_moved": (moved, (0, f"{other_place}\n{prefix}/{DATA}/IMG/road.bmp\n", "")),
+            "font_lost": ("true", (1, "", f"car-game: the font link {link} points to {system_font}, which is missing, "
+                                          f"though the package {package} is installed; reinstall it "
+                                          f"(apt-get install --reinstall {package}).\n")),
+            "font_package_gone": (f"mount -t tmpfs none /var/lib/dpkg",
+                                  (1, "", f"car-game: the font link {link} points to {system_font}, which is missing; "
+                                          f"install the package {package}.\n")),
+        }
+        for case, (then, expected) in namespace.items():
+            script = f"mount -t tmpfs none {FONTS_DIR} && {then} && exec \"$0\""
+            run(case, prefix, ["unshare", "--map-root-user", "--mount", "sh", "-c", script, launcher], env, expected)
     sys.exit(1 if failed else 0)
 
 
