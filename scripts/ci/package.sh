@@ -5,15 +5,18 @@
 # refuses ("dubious ownership"); its time stamps, version and AppStream release date must be those
 # of packaging/changelog as dpkg-parsechangelog reads it, and a changelog that cannot be read or
 # disagrees with the project's version must stop the configure step. Checks that building installs
-# and runs none of Debian's checking tools; runs Debian 12's lintian on the .deb and wants no error
-# or warning; wants the programs stripped without a .comment section and the doc directory to hold
-# copyright and changelog.gz only; validates the menu entries (desktop-file-validate) and the
-# AppStream components (appstreamcli, pedantic); renders the manual pages and wants no warning;
-# checks that a moved source install still starts; installs the package, starts both editions from
-# an unrelated directory in an X server of its own (tests/e2e/gamedrive.py), sees their menu with
-# its texts and leaves through Exit (status 0); then purges the package and checks that nothing it
-# brought is left. Works as root, or as a user with sudo. Leaves the menu screenshots in
-# <build>/package-check/.
+# and runs none of Debian's checking tools; runs this release's lintian on the .deb and wants no
+# error, warning or pedantic tag; wants the font link to point at Liberation Sans where this
+# release keeps it, and the package to depend on the package that holds it; wants the programs
+# stripped without a .comment section and the doc directory to hold copyright and changelog.gz
+# only; validates the menu entries (desktop-file-validate) and the AppStream components
+# (appstreamcli, pedantic, and over the package's tree as lintian runs it); renders the manual
+# pages and wants no warning; checks that a moved source install still starts; installs the
+# package, starts both editions from an unrelated directory in an X server of its own
+# (tests/e2e/gamedrive.py), sees their menu with its texts and leaves through Exit (status 0), and
+# again with the font moved where another release keeps it (a system upgraded past the release
+# the package was built on); then purges the package and checks that nothing it brought is left.
+# Works as root, or as a user with sudo. Leaves the menu screenshots in <build>/package-check/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -155,21 +158,33 @@ refuses_changelog "no trailer line" '/^ -- /d' "Cannot read the release from the
 rm -rf "$work/broken"
 
 # --- Debian's checks of the .deb --------------------------------------------------------------
+# The one answered check: the game has no homepage, which AppStream 1.0 and later warn of
+# (packaging/lintian-overrides); --show-overrides lists it.
 lintian --version
-lintian --pedantic -I --fail-on error,warning "$deb" || fail "lintian reports errors or warnings on the .deb"
-echo "lintian: no error, no warning (any info or pedantic tag is listed above)"
+lintian --pedantic -I -E --show-overrides --fail-on error,warning,pedantic "$deb" ||
+  fail "lintian reports errors, warnings or pedantic tags on the .deb"
+echo "lintian: no error, no warning, no pedantic tag (any info tag or override is listed above)"
 
-depends=$(dpkg-deb --field "$deb" Depends)
-for dep in libsdl2-2.0-0 libsdl2-ttf-2.0-0 fonts-liberation2; do
-  grep -q "$dep" <<<"$depends" || fail "the package does not depend on $dep: $depends"
-done
-
+# The font link points at Liberation Sans where this release keeps it, and the package depends on
+# the package that holds it here.
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 font=$root/usr/share/games/car-game/font/arial.ttf
 [ -L "$font" ] || fail "font/arial.ttf in the package is not a link"
-[ "$(realpath -m "$font")" = "$root/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf" ] ||
-  fail "font/arial.ttf links to $(readlink "$font"), not to fonts-liberation2's Liberation Sans"
+system_font=$(realpath -m "$font")
+system_font=${system_font#"$root"}
+case $system_font in
+  /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf | \
+  /usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf) ;;
+  *) fail "font/arial.ttf links to $(readlink "$font"), not to Liberation Sans in Debian's font directories" ;;
+esac
+[ -f "$system_font" ] || fail "font/arial.ttf links to $system_font, which this system does not have"
+font_package=$(dpkg-query -S "$system_font" | cut -d: -f1)
+depends=$(dpkg-deb --field "$deb" Depends)
+for dep in libsdl2-2.0-0 libsdl2-ttf-2.0-0 "$font_package"; do
+  grep -Eq "(^|, )$dep( |,|$)" <<<"$depends" || fail "the package does not depend on $dep: $depends"
+done
+echo "font/arial.ttf links to $system_font, of $font_package, which the package depends on"
 
 # The programs are stripped as Debian strips them: no symbol table, no .comment.
 for program in "$root"/usr/libexec/car-game/car_game "$root"/usr/libexec/car-game/car_game_ed2; do
@@ -208,7 +223,13 @@ for launcher in "${launchers[@]}"; do
 done
 echo "manual pages: ${launchers[*]} in section 6, rendered without a warning"
 
-# The menu entries and the AppStream components, each naming the other.
+# The menu entries and the AppStream components, each naming the other. The game has no homepage:
+# AppStream 1.0 and later warn of that (url-homepage-missing), and the check shows it as an info;
+# 0.16 knows no such tag.
+appstream_answers=()
+if dpkg --compare-versions "$(dpkg-query -W -f='${Version}' appstream)" ge 1.0~; then
+  appstream_answers=(--override=url-homepage-missing=info)
+fi
 validate_desktop_files() {  # prefix
   local desktop metainfo launcher
   for launcher in "${launchers[@]}"; do
@@ -220,7 +241,7 @@ validate_desktop_files() {  # prefix
     metainfo=$(grep -l "<launchable type=\"desktop-id\">$launcher.desktop</launchable>" \
                  "$1"/share/metainfo/*.metainfo.xml) || fail "no AppStream component launches $launcher.desktop"
     [ "$(wc -l <<<"$metainfo")" -eq 1 ] || fail "more than one AppStream component launches $launcher.desktop"
-    appstreamcli validate --pedantic --no-net "$metainfo" || fail "$metainfo does not validate"
+    appstreamcli validate --pedantic --no-net "${appstream_answers[@]}" "$metainfo" || fail "$metainfo does not validate"
     release_date=$(date -u -d "@$changelog_time" +%F)
     grep -q "<release version=\"$changelog_version\" date=\"$release_date\">" "$metainfo" ||
       fail "$metainfo: no release $changelog_version of $release_date, the changelog's newest entry"
@@ -232,6 +253,8 @@ validate_desktop_files() {  # prefix
   echo "$1: ${launchers[*]}: menu entries and AppStream components valid"
 }
 validate_desktop_files "$root/usr"
+# What lintian's AppStream check runs on the package's tree, with the one answer above.
+appstreamcli validate-tree --no-net "${appstream_answers[@]}" "$root" || fail "the package's tree does not validate"
 
 # --- The game, started in an X server ---------------------------------------------------------
 check_dir=$build/package-check
@@ -317,6 +340,20 @@ validate_desktop_files /usr
 
 no_display "/usr/games/car-game" "installed car-game"
 play car-game=/usr/games/car-game car-game-ed2=/usr/games/car-game-ed2
+
+# A system upgraded past the release the package was built on keeps Liberation Sans in the other
+# directory (Debian 12: liberation2/, 13 and later: liberation/): in a mount namespace of its own,
+# the font directory is a scratch one that holds the font at the other place, and the installed
+# game still plays its menu with its texts.
+other_font=/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf
+[ "$system_font" != "$other_font" ] || other_font=/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf
+cp "$system_font" "$work/font.ttf"
+mkdir -p "$work/cache"
+"${sudo[@]}" env XDG_CACHE_HOME="$work/cache" PYTHONPATH=tests/e2e unshare --mount sh -c \
+  'mount -t tmpfs none /usr/share/fonts/truetype && mkdir -p "${2%/*}" && cp "$1" "$2" && shift 2 && exec "$@"' \
+  sh "$work/font.ttf" "$other_font" "$python" scripts/ci/package_play.py "$check_dir" \
+  moved-font-car-game=/usr/games/car-game moved-font-car-game-ed2=/usr/games/car-game-ed2 ||
+  fail "with the font moved to $other_font, the installed game did not play its menu through to Exit"
 
 # --- Remove it and check nothing is left -------------------------------------------------------
 apt purge -y -qq "$package"
