@@ -344,16 +344,21 @@ play car-game=/usr/games/car-game car-game-ed2=/usr/games/car-game-ed2
 # A system upgraded past the release the package was built on keeps Liberation Sans in the other
 # directory (Debian 12: liberation2/, 13 and later: liberation/): in a mount namespace of its own,
 # the font directory is a scratch one that holds the font at the other place, and the installed
-# game still plays its menu with its texts.
+# game still plays its menu with its texts. A chroot whose root is no mount point of its own has no
+# such namespace (unshare cannot make its mounts private): there the check says it did not run.
 other_font=/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf
 [ "$system_font" != "$other_font" ] || other_font=/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf
-cp "$system_font" "$work/font.ttf"
-mkdir -p "$work/cache"
-"${sudo[@]}" env XDG_CACHE_HOME="$work/cache" PYTHONPATH=tests/e2e unshare --mount sh -c \
-  'mount -t tmpfs none /usr/share/fonts/truetype && mkdir -p "${2%/*}" && cp "$1" "$2" && shift 2 && exec "$@"' \
-  sh "$work/font.ttf" "$other_font" "$python" scripts/ci/package_play.py "$check_dir" \
-  moved-font-car-game=/usr/games/car-game moved-font-car-game-ed2=/usr/games/car-game-ed2 ||
-  fail "with the font moved to $other_font, the installed game did not play its menu through to Exit"
+if "${sudo[@]}" unshare --mount true 2>"$work/unshare.err"; then
+  cp "$system_font" "$work/font.ttf"
+  mkdir -p "$work/cache"
+  "${sudo[@]}" env XDG_CACHE_HOME="$work/cache" PYTHONPATH=tests/e2e unshare --mount sh -c \
+    'mount -t tmpfs none /usr/share/fonts/truetype && mkdir -p "${2%/*}" && cp "$1" "$2" && shift 2 && exec "$@"' \
+    sh "$work/font.ttf" "$other_font" "$python" scripts/ci/package_play.py "$check_dir" \
+    moved-font-car-game=/usr/games/car-game moved-font-car-game-ed2=/usr/games/car-game-ed2 ||
+    fail "with the font moved to $other_font, the installed game did not play its menu through to Exit"
+else
+  echo "package.sh: NOT CHECKED: the game with the font moved to $other_font; no private mount namespace here: $(cat "$work/unshare.err")" >&2
+fi
 
 # --- Remove it and check nothing is left -------------------------------------------------------
 apt purge -y -qq "$package"

@@ -1,5 +1,6 @@
 """Plays an installed game's menu: each launcher starts from an empty directory of its own in one X
-server, its menu must show with the three button texts in the font, a click on Exit must end it with
+server, with a private runtime directory as a desktop session gives one (without it, libwayland,
+which SDL3 tries first, says so on the error stream), its menu must show with the three button texts in the font, a click on Exit must end it with
 status 0 and nothing on its error stream. Saves each menu as <out-dir>/<name>-menu.png.
 
     /usr/bin/python3 scripts/ci/package_play.py OUT_DIR NAME=LAUNCHER...   (PYTHONPATH=tests/e2e)
@@ -26,10 +27,11 @@ def text_pixels(shot, rect):
 
 
 def play_menu_exit(xvfb, name, launcher, out_dir):
-    with tempfile.TemporaryDirectory(prefix="car-game-run-") as rundir:
+    with tempfile.TemporaryDirectory(prefix="car-game-run-") as rundir, \
+         tempfile.TemporaryDirectory(prefix="car-game-xdg-runtime-") as runtime:
         streams = os.path.join(out_dir, name)
         os.makedirs(streams, exist_ok=True)
-        with gd.Game(xvfb, launcher, rundir, out_dir=streams) as game:
+        with gd.Game(xvfb, launcher, rundir, out_dir=streams, extra_env={"XDG_RUNTIME_DIR": runtime}) as game:
             menu = game.wait_shot(lambda s: colours(s) >= LEAST_COLOURS, f"{name}: the menu")
             menu.save_png(os.path.join(out_dir, f"{name}-menu.png"))
             for text, rect in BUTTONS.items():

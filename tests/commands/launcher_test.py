@@ -157,9 +157,12 @@ def main():
             shutil.rmtree(prefix)
 
         # The package's link, to the font's place on the build's release, where that place is empty:
-        # in a mount namespace of this test's own, the system's font directory is a scratch one.
-        if subprocess.run(["unshare", "--map-root-user", "--mount", "true"], capture_output=True).returncode != 0:
-            print("SKIPPED font_moved, font_lost, font_package_gone: no private mount namespace here (unshare)")
+        # in a mount namespace of this test's own (and a user namespace, run by a user), the system's
+        # font directory is a scratch one. A chroot whose root is no mount point has none.
+        unshare = ["unshare", "--mount"] if os.geteuid() == 0 else ["unshare", "--map-root-user", "--mount"]
+        probe = subprocess.run(unshare + ["true"], capture_output=True, text=True)
+        if probe.returncode != 0:
+            print(f"SKIPPED font_moved, font_lost, font_package_gone: no private mount namespace here: {probe.stderr}")
             sys.exit(1 if failed else SKIPPED)
         prefix = os.path.join(work, "package")
         shutil.copytree(installed, prefix, symlinks=True)
@@ -184,7 +187,7 @@ def main():
         }
         for case, (then, expected) in namespace.items():
             script = f"mount -t tmpfs none {FONTS_DIR} && {then} && exec \"$0\""
-            run(case, prefix, ["unshare", "--map-root-user", "--mount", "sh", "-c", script, launcher], env, expected)
+            run(case, prefix, unshare + ["sh", "-c", script, launcher], env, expected)
     sys.exit(1 if failed else 0)
 
 
