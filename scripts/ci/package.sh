@@ -291,7 +291,7 @@ no_display() {  # launcher-path name
 }
 
 # --- A source install, moved as a whole, still finds its programs, data and copied font ---------
-cmake -S . -B "$work/source-build" -DCMAKE_BUILD_TYPE=Release -DCAR_GAME_TESTS=OFF >/dev/null
+cmake -S . -B "$work/source-build" -DCMAKE_BUILD_TYPE=Release -DCAR_GAME_TESTS=OFF -DCAR_GAME_SYSTEM_FONT=OFF >/dev/null
 cmake --build "$work/source-build" -j"${CAR_GAME_JOBS:-8}" >/dev/null
 cmake --install "$work/source-build" --prefix "$work/stage" >/dev/null
 mv "$work/stage" "$work/moved"
