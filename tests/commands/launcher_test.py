@@ -7,7 +7,8 @@ font package; a whole install starts the game, which, without a display here, sa
 the font package has moved its file (the system upgraded past the release the package was built
 on: the system's font directory is swapped for a scratch one in a private mount namespace), the
 game starts from a directory of links in the player's cache, to the images and the font's new
-place. Each run starts from an unrelated directory.
+place, or, with no cache directory to make it in, says what to do. Each run starts from an unrelated
+directory.
 
 usage: launcher_test.py CMAKE BUILD_DIR CONFIGURED_PREFIX copy|system FONT_PACKAGE FONT FONT_PLACE...
 (FONT: the build's Liberation Sans, of FONT_PACKAGE; FONT_PLACE: where Debian releases keep it)
@@ -176,18 +177,25 @@ def main():
         launcher = os.path.join(prefix, "games", "car-game")
         link = os.path.join(prefix, FONT)
         moved = f"mkdir -p {os.path.dirname(other_place)} && cp {work}/font.ttf {other_place}"
+        no_cache = {k: v for k, v in env.items() if k not in ("HOME", "XDG_CACHE_HOME")}
         namespace = {
-            "font_moved": (moved, (0, f"{other_place}\n{prefix}/{DATA}/IMG/road.bmp\n", "")),
-            "font_lost": ("true", (1, "", f"car-game: the font link {link} points to {system_font}, which is missing, "
+            "font_moved": (moved, env, (0, f"{other_place}\n{prefix}/{DATA}/IMG/road.bmp\n", "")),
+            "font_moved_no_cache": (moved, no_cache, (1, "", f"car-game: the font link {link} points to {system_font}, "
+                                                            f"which is missing, and this system's Liberation Sans is "
+                                                            f"{other_place}; the game cannot start from a directory of "
+                                                            "links to it in $HOME/.cache: set XDG_CACHE_HOME to a "
+                                                            "directory of yours, or install the game's package built "
+                                                            "on this Debian release.\n")),
+            "font_lost": ("true", env, (1, "", f"car-game: the font link {link} points to {system_font}, which is missing, "
                                           f"though the package {package} is installed; reinstall it "
                                           f"(apt-get install --reinstall {package}).\n")),
-            "font_package_gone": (f"mount -t tmpfs none /var/lib/dpkg",
+            "font_package_gone": ("mount -t tmpfs none /var/lib/dpkg", env,
                                   (1, "", f"car-game: the font link {link} points to {system_font}, which is missing; "
                                           f"install the package {package}.\n")),
         }
-        for case, (then, expected) in namespace.items():
+        for case, (then, case_env, expected) in namespace.items():
             script = f"mount -t tmpfs none {FONTS_DIR} && {then} && exec \"$0\""
-            run(case, prefix, unshare + ["sh", "-c", script, launcher], env, expected)
+            run(case, prefix, unshare + ["sh", "-c", script, launcher], case_env, expected)
     sys.exit(1 if failed else 0)
 
 
