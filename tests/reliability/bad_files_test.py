@@ -4,6 +4,7 @@ runs, can be played, and leaves through Exit with status 0.
 usage: bad_files_test.py PROGRAM RUN_DIR EDITION CASE [CASE...]   (CASE "all" runs every case)
 """
 import os
+import re
 import shutil
 import struct
 import sys
@@ -11,6 +12,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xrun  # noqa: E402
+from gamedrive import SDL_TEXT  # noqa: E402
 
 BMP_LOAD = "Erreur pendant chargement image BMP: "
 TEXTURE = "Erreur pendant creation de la texture liee a l'image chargee: "
@@ -52,13 +54,18 @@ def break_files(case, root):
     font = os.path.join(root, "font", "arial.ttf")
     if case == "missing_road":
         os.remove(os.path.join(img, "road.bmp"))
-        return [("road", BMP_LOAD)]
+        return [("road", BMP_LOAD + "Couldn't open IMG/road.bmp")]
     if case == "missing_buttons":
         os.remove(os.path.join(img, "boutton.bmp"))
-        return [("boutton", BMP_LOAD)]
+        return [("boutton", BMP_LOAD + "Couldn't open IMG/boutton.bmp")]
     if case == "missing_finish_line":
         os.remove(os.path.join(img, "finish_line.bmp"))
-        return [("finish_line", BMP_LOAD)]
+        return [("finish_line", BMP_LOAD + "Couldn't open IMG/finish_line.bmp")]
+    if case == "looping_road":
+        path = os.path.join(img, "road.bmp")
+        os.remove(path)
+        os.symlink("road.bmp", path)
+        return [("road", BMP_LOAD + "Couldn't open IMG/road.bmp")]
     if case == "truncated_main_car":
         path = os.path.join(img, "main_car.bmp")
         data = open(path, "rb").read()
@@ -83,6 +90,11 @@ def break_files(case, root):
     if case == "empty_font":
         write(font, b"")
         return [("font", FONT)]
+    if case == "truncated_font":
+        # Opens, but every letter it draws is empty.
+        data = open(font, "rb").read()
+        write(font, data[:len(data) // 2])
+        return [("font", FONT)]
     if case == "garbage_font":
         write(font, bytes((i * 31 + 7) % 256 for i in range(40000)))
         return [("font", FONT)]
@@ -103,9 +115,9 @@ def break_files(case, root):
     raise SystemExit(f"unknown case {case}")
 
 
-CASES = ["missing_road", "missing_buttons", "missing_finish_line", "truncated_main_car", "garbage_barrage",
-         "garbage_bm_header_bullet", "short_pixels_menu", "empty_enemy_car", "empty_font", "garbage_font",
-         "directory_buttons", "directory_font", "huge_road"]
+CASES = ["missing_road", "missing_buttons", "missing_finish_line", "looping_road", "truncated_main_car",
+         "garbage_barrage", "garbage_bm_header_bullet", "short_pixels_menu", "empty_enemy_car", "empty_font",
+         "truncated_font", "garbage_font", "directory_buttons", "directory_font", "huge_road"]
 
 
 def expected_messages(broken, edition):
@@ -116,8 +128,11 @@ def expected_messages(broken, edition):
 
 
 def pattern_of(messages):
-    """Each message with SDL's error text; the image messages have no line end, the font's has one."""
-    return xrun.messages_pattern([(m, m == FONT) for m in messages])
+    """Each message with its reason: the image messages have no line end, the font's has one. A
+    message that names the start of SDL's reason (a file that does not open) may have SDL's words
+    after it; any other has a reason of its own, which an SDL release may word as it likes."""
+    return re.compile("".join(re.escape(m) + (SDL_TEXT if m in (BMP_LOAD, TEXTURE, FONT) else r"(?:(?!Erreur )[^\n])*")
+                              + ("\n" if m == FONT else "") for m in messages) + r"\Z")
 
 
 def run_case(program, run_dir, edition, case, xvfb, timeout):
