@@ -141,7 +141,13 @@ def run_case(program, run_dir, edition, case, xvfb, timeout):
         shutil.copytree(os.path.join(run_dir, "IMG"), os.path.join(root, "IMG"))
         shutil.copytree(os.path.join(run_dir, "font"), os.path.join(root, "font"))
         expected = expected_messages(break_files(case, root), edition)
-        with xrun.Game(xvfb, program, root, env=xrun.game_env(xvfb.name), timeout=timeout) as game:
+        env = xrun.game_env(xvfb.name)
+        if case == "huge_road" and "ASAN_OPTIONS" in env:
+            # SDL 3's software renderer, drawing the huge road, asks for a block of a negative size
+            # (SDL's fault, not the game's). A plain build's malloc refuses it and SDL carries on;
+            # AddressSanitizer would stop the program there unless told to refuse it the same way.
+            env["ASAN_OPTIONS"] += ":allocator_may_return_null=1"
+        with xrun.Game(xvfb, program, root, env=env, timeout=timeout) as game:
             status = xrun.play_session(game)
         err = game.stderr_text()
         problems = []
@@ -149,6 +155,9 @@ def run_case(program, run_dir, edition, case, xvfb, timeout):
             problems.append(f"exit status {status}")
         if not pattern_of(expected).match(xrun.without_sanitizer_noise(err)):
             problems.append(f"error stream {err!r}, expected the messages {expected!r}")
+        if case == "huge_road":
+            # The one refusal told to refuse (see above) is reported, and nothing else may be.
+            err = re.sub(r"(?m)^==\d+==WARNING: AddressSanitizer failed to allocate 0x[0-9a-f]+ bytes\n", "", err)
         if "Sanitizer" in err or "runtime error" in err:
             problems.append("sanitizer report:\n" + err)
         return problems
