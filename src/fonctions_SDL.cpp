@@ -74,10 +74,9 @@ int init_sdl(SDL_Window** window, SDL_Renderer** renderer, int width, int height
         std::fprintf(stderr, "Erreur initialisation de la SDL : %s", SDL_GetError());
         return -1;
     }
-    *window = SDL_CreateWindow(nullptr, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
-                               SDL_WINDOW_SHOWN);
-    *renderer = *window != nullptr ? SDL_CreateRenderer(*window, -1, 0) : nullptr;
-    if (*renderer == nullptr) {
+    // When only the renderer cannot be made, SDL 2 leaves the window made: start_failure_cause tells
+    // the two apart.
+    if (SDL_CreateWindowAndRenderer(width, height, SDL_WINDOW_SHOWN, window, renderer) != 0) {
         std::fprintf(stderr, "Erreur lors de la creation de l'image et du renderer : %s", SDL_GetError());
         return -1;
     }
