@@ -433,8 +433,9 @@ INSTANTIATE_TEST_SUITE_P(Drivers, HelpersStartFailure,
                                                        "impossible d'ouvrir le son"}),
                          named_case());
 
-// Without any display SDL would fall back to drawing off screen, unseen: that counts as no display,
-// unless SDL_VIDEODRIVER names the off-screen driver (in any case, in a list, as SDL reads it).
+// Without any display SDL 2 would fall back to drawing off screen, unseen, and SDL 3 finds no video
+// device: either counts as no display, told in the game's words, unless SDL_VIDEODRIVER names the
+// off-screen driver (in any case, in a list, as SDL 2 reads it).
 struct OffscreenCase {
     const char* name;
     const char* videodriver;
