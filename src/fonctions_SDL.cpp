@@ -10,20 +10,9 @@ static const char* named_display(const char* variable)
     return name != nullptr && *name != '\0' ? name : nullptr;
 }
 
-// Without a display SDL quietly falls back to drawing off screen, where nobody could ever see or
-// play the game; unless that driver was asked for, it counts as SDL not starting. A driver list in
-// SDL_VIDEODRIVER is all SDL tries, so off screen under one means it was named there. Off screen
-// unasked, every display the environment names has failed to open: the message names them.
-static bool started_without_display()
+// Tells which displays of the environment failed to open, as SDL's error text.
+static void tell_no_display()
 {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const char* wanted = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    if (driver == nullptr || SDL_strcasecmp(driver, "offscreen") != 0) {
-        return false;
-    }
-    if (wanted != nullptr && *wanted != '\0') {
-        return false;
-    }
     const char* x11 = named_display("DISPLAY");
     const char* wayland = named_display("WAYLAND_DISPLAY");
     if (x11 != nullptr && wayland != nullptr) {
@@ -36,6 +25,44 @@ static bool started_without_display()
     } else {
         SDL_SetError("aucun affichage disponible (DISPLAY ou WAYLAND_DISPLAY)");
     }
+}
+
+// SDL_VIDEODRIVER as SDL 2 reads it: without regard to case, and an empty one as none. SDL 3, which
+// runs SDL 2 programs on some systems, reads it exactly; the game hands SDL the driver list in the
+// form every SDL reads alike, as a hint that outranks the environment. Returns whether one is named.
+static bool video_driver_named()
+{
+    const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+    if (wanted == nullptr || *wanted == '\0') {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, nullptr, SDL_HINT_OVERRIDE);
+        return false;
+    }
+    char lower[256];
+    SDL_strlcpy(lower, wanted, sizeof lower);
+    SDL_strlwr(lower);
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, lower, SDL_HINT_OVERRIDE);
+    return true;
+}
+
+// Starts SDL's video. Where no driver is named and no display opens, SDL 2 quietly falls back to
+// drawing off screen, where nobody could ever see or play the game, and SDL 3 fails saying only that
+// it found no video device: either way the game stops there and names the displays of the
+// environment that failed. A driver named in SDL_VIDEODRIVER is SDL's choice alone, and so is its text.
+static bool start_video()
+{
+    const bool named = video_driver_named();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        if (!named && SDL_strcmp(SDL_GetError(), "No available video device") == 0) {
+            tell_no_display();
+        }
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!named && driver != nullptr && SDL_strcmp(driver, "offscreen") == 0) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        tell_no_display();
+        return false;
+    }
     return true;
 }
 
@@ -43,10 +70,12 @@ int init_sdl(SDL_Window** window, SDL_Renderer** renderer, int width, int height
 {
     // SIGINT and SIGTERM end the game as they end any program, not as a close request it drops.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0 || started_without_display()) {
+    if (!start_video() || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "Erreur initialisation de la SDL : %s", SDL_GetError());
         return -1;
     }
+    // When only the renderer cannot be made, SDL 2 leaves the window made: start_failure_cause tells
+    // the two apart.
     if (SDL_CreateWindowAndRenderer(width, height, SDL_WINDOW_SHOWN, window, renderer) != 0) {
         std::fprintf(stderr, "Erreur lors de la creation de l'image et du renderer : %s", SDL_GetError());
         return -1;
@@ -54,9 +83,40 @@ int init_sdl(SDL_Window** window, SDL_Renderer** renderer, int width, int height
     return 0;
 }
 
+// The part of the start that init_sdl left stopped or unmade is the one that failed.
+const char* start_failure_cause(const SDL_Window* window, const SDL_Renderer* renderer)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        return "impossible d'ouvrir sa fenetre (pas d'affichage ?)";
+    }
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
+        return "impossible d'ouvrir le son";
+    }
+    if (window == nullptr) {
+        return "impossible d'ouvrir sa fenetre";
+    }
+    return renderer == nullptr ? "aucun rendu ne dessine sur cet affichage" : "";
+}
+
+// A BMP file as a surface; null on failure, with why in SDL's error text: SDL's own reason where it
+// gives one (a file that does not open is named by it), else the game's.
+static SDL_Surface* load_bmp(const char* path)
+{
+    SDL_RWops* file = SDL_RWFromFile(path, "rb");
+    if (file == nullptr) {
+        return nullptr;
+    }
+    SDL_ClearError();
+    SDL_Surface* surface = SDL_LoadBMP_RW(file, 1);
+    if (surface == nullptr && *SDL_GetError() == '\0') {
+        SDL_SetError("%s n'est pas une image BMP lisible", path);
+    }
+    return surface;
+}
+
 SDL_Texture* charger_image(const char* nomfichier, SDL_Renderer* renderer)
 {
-    SDL_Surface* surface = SDL_LoadBMP_RW(SDL_RWFromFile(nomfichier, "rb"), 1);
+    SDL_Surface* surface = load_bmp(nomfichier);
     if (surface == nullptr) {
         return nullptr;
     }
@@ -67,7 +127,7 @@ SDL_Texture* charger_image(const char* nomfichier, SDL_Renderer* renderer)
 
 SDL_Texture* charger_image_transparente(const char* path, SDL_Renderer* renderer)
 {
-    SDL_Surface* surface = SDL_LoadBMP_RW(SDL_RWFromFile(path, "rb"), 1);
+    SDL_Surface* surface = load_bmp(path);
     if (surface == nullptr) {
         std::fprintf(stderr, "Erreur pendant chargement image BMP: %s", SDL_GetError());
         return nullptr;
@@ -131,11 +191,44 @@ void init_ttf()
     }
 }
 
+// The first printable ASCII character the font draws as nothing, or 0 when it draws them all: a font
+// file cut short still opens, and then draws every letter it has lost as an empty picture.
+static char first_blank_character(TTF_Font* font)
+{
+    for (char c = '!'; c <= '~'; ++c) {
+        SDL_Surface* glyph = TTF_RenderGlyph_Solid(font, static_cast<Uint16>(c), SDL_Color{255, 255, 255, 255});
+        bool inked = false;
+        if (glyph != nullptr && SDL_LockSurface(glyph) == 0) {
+            // A solid glyph is 8 bits a pixel, 0 where there is no ink.
+            const Uint8* pixels = static_cast<const Uint8*>(glyph->pixels);
+            for (int y = 0; y < glyph->h && !inked; ++y) {
+                for (int x = 0; x < glyph->w && !inked; ++x) {
+                    inked = pixels[y * glyph->pitch + x] != 0;
+                }
+            }
+            SDL_UnlockSurface(glyph);
+        }
+        SDL_FreeSurface(glyph);
+        if (!inked) {
+            return c;
+        }
+    }
+    return 0;
+}
+
 TTF_Font* load_font(const char* path, int font_size)
 {
     TTF_Font* font = TTF_OpenFont(path, font_size);
     if (font == nullptr) {
         std::fprintf(stderr, "Erreur pendant chargement font: %s\n", TTF_GetError());
+        return nullptr;
+    }
+    // A font that opens but cannot draw is told once here, rather than leaving every text missing.
+    const char blank = first_blank_character(font);
+    if (blank != 0) {
+        std::fprintf(stderr, "Erreur pendant chargement font: %s ne dessine pas le caractere '%c'\n", path, blank);
+        TTF_CloseFont(font);
+        return nullptr;
     }
     return font;
 }

@@ -20,8 +20,9 @@ int main()
     world.time_debut_jeu = static_cast<int>(t);
 
     if (init_game(&fenetre, &renderer, &textures, &world) != 0) {
-        // Without a window there is nothing to play in: say so and leave, releasing what was started.
-        std::fputs("\nLe jeu ne peut pas demarrer : impossible d'ouvrir sa fenetre (pas d'affichage ?)\n", stderr);
+        // Without a window, its renderer or the sound there is no game: say which failed and leave,
+        // releasing what was started.
+        std::fprintf(stderr, "\nLe jeu ne peut pas demarrer : %s\n", start_failure_cause(fenetre, renderer));
         clean_sdl(renderer, fenetre);
         TTF_Quit();
         return EXIT_FAILURE;

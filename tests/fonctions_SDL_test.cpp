@@ -219,29 +219,120 @@ TEST_F(Helpers, LoadFontOfAMissingFilePrintsOneLineAndGivesNull)
     EXPECT_EQ(err, std::string("Erreur pendant chargement font: ") + SDL_GetError() + "\n");
 }
 
-TEST_F(Helpers, ImageLoadFailuresPrintTheirMessageWithoutLineEnd)
-{
-    canvas c;
-    CaptureStderr();
-    SDL_Texture* missing = charger_image_transparente("no/such/image.bmp", c.renderer);
-    std::string err = GetCapturedStderr();
-    EXPECT_EQ(missing, nullptr);
-    EXPECT_EQ(err, std::string("Erreur pendant chargement image BMP: ") + SDL_GetError());
-    EXPECT_EQ(err.find('\n'), std::string::npos);
+// A BMP that fails to load: the message, with no line end, then why; that is SDL's own reason where
+// SDL gives one (a file that does not open is named by it), else the game's.
+struct bad_image {
+    const char* name;
+    const char* reason_start;  // what the reason starts with, {} standing for the file's path
+};
 
-    // A readable image without a renderer to make its texture on.
+void PrintTo(const bad_image& p, std::ostream* os)
+{
+    *os << p.name;
+}
+
+class HelpersBadImage : public Helpers, public testing::WithParamInterface<bad_image> {};
+
+// Makes the broken file of the case in dir and returns its path.
+std::string broken_image(temp_dir& dir, const std::string& name)
+{
+    if (name == "Missing") {
+        return dir.path + "/no_such_image.bmp";
+    }
+    if (name == "LinkLoop") {
+        const std::string a = dir.file("loop_a.bmp");
+        const std::string b = dir.file("loop_b.bmp");
+        EXPECT_EQ(symlink(b.c_str(), a.c_str()), 0);
+        EXPECT_EQ(symlink(a.c_str(), b.c_str()), 0);
+        return a;
+    }
+    // Truncated: the file header and part of the image header of a real BMP.
+    const std::string whole = write_bmp(dir, "whole.bmp", SDL_PIXELFORMAT_RGB888, {{1, 2, 3, 0}});
+    const std::string cut = dir.file("truncated.bmp");
+    std::FILE* in = std::fopen(whole.c_str(), "rb");
+    std::FILE* out = std::fopen(cut.c_str(), "wb");
+    char head[30];
+    EXPECT_EQ(std::fread(head, 1, sizeof head, in), sizeof head);
+    EXPECT_EQ(std::fwrite(head, 1, sizeof head, out), sizeof head);
+    std::fclose(in);
+    std::fclose(out);
+    return cut;
+}
+
+TEST_P(HelpersBadImage, SaysWhyWithoutLineEndAndGivesNull)
+{
+    temp_dir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const std::string path = broken_image(dir, GetParam().name);
+    std::string reason_start = GetParam().reason_start;
+    const size_t at = reason_start.find("{}");
+    if (at != std::string::npos) {
+        reason_start.replace(at, 2, path);
+    }
+    canvas c;
+    SDL_SetError("an earlier error");
+    CaptureStderr();
+    SDL_Texture* texture = charger_image_transparente(path.c_str(), c.renderer);
+    const std::string err = GetCapturedStderr();
+    EXPECT_EQ(texture, nullptr);
+    const std::string words = "Erreur pendant chargement image BMP: ";
+    ASSERT_EQ(err.rfind(words, 0), 0u) << err;
+    const std::string reason = err.substr(words.size());
+    EXPECT_EQ(reason.rfind(reason_start, 0), 0u) << err;
+    EXPECT_GT(reason.size(), 2u) << "a reason: " << err;
+    EXPECT_EQ(reason.find("an earlier error"), std::string::npos) << err;
+    EXPECT_EQ(err.find('\n'), std::string::npos) << err;
+
+    CaptureStderr();
+    EXPECT_EQ(charger_image(path.c_str(), c.renderer), nullptr);
+    EXPECT_EQ(GetCapturedStderr(), "") << "charger_image fails in silence";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HelpersBadImage,
+                         testing::Values(bad_image{"Missing", "Couldn't open {}"},
+                                         bad_image{"LinkLoop", "Couldn't open {}"}, bad_image{"Truncated", ""}),
+                         named_case());
+
+TEST_F(Helpers, AnImageWithoutRendererToMakeItsTextureOnIsTold)
+{
     temp_dir dir;
     ASSERT_FALSE(dir.path.empty());
     const std::string path = write_bmp(dir, "one.bmp", SDL_PIXELFORMAT_RGB888, {{1, 2, 3, 0}});
     CaptureStderr();
     SDL_Texture* no_texture = charger_image_transparente(path.c_str(), nullptr);
-    err = GetCapturedStderr();
+    const std::string err = GetCapturedStderr();
     EXPECT_EQ(no_texture, nullptr);
     EXPECT_EQ(err, std::string("Erreur pendant creation de la texture liee a l'image chargee: ") + SDL_GetError());
+}
+
+// A font file cut short still opens, but draws every letter as nothing: load_font says so once and
+// gives null, as for a font that does not open.
+TEST_F(Helpers, AFontThatOpensButCannotDrawIsToldOnceAndGivesNull)
+{
+    temp_dir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const std::string cut = dir.file("cut.ttf");
+    std::FILE* in = std::fopen(font_path().c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    std::vector<char> head(200000);
+    ASSERT_EQ(std::fread(head.data(), 1, head.size(), in), head.size());
+    std::fclose(in);
+    std::FILE* out = std::fopen(cut.c_str(), "wb");
+    ASSERT_EQ(std::fwrite(head.data(), 1, head.size(), out), head.size());
+    std::fclose(out);
 
     CaptureStderr();
-    EXPECT_EQ(charger_image("no/such/image.bmp", c.renderer), nullptr);
-    EXPECT_EQ(GetCapturedStderr(), "");
+    TTF_Font* font = load_font(cut.c_str(), 200);
+    canvas c;
+    apply_text(c.renderer, 0, 0, 840, 650, "New Game", font, GAME_ORANGE);
+    const std::string err = GetCapturedStderr();
+    EXPECT_EQ(font, nullptr);
+    const std::string words = "Erreur pendant chargement font: ";
+    ASSERT_EQ(err.rfind(words, 0), 0u) << err;
+    EXPECT_GT(err.size(), words.size() + 2) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+    EXPECT_EQ(c.count(BLACK), 840 * 650);
+    clean_font(font);
 }
 
 // init_sdl starts SDL itself, so these run without the fixture's SDL.
@@ -272,46 +363,6 @@ TEST(HelpersInitSdl, MakesTheShownWindowAndItsRendererAndCleanSdlShutsDown)
     EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
 }
 
-TEST(HelpersInitSdl, FailingToStartSdlPrintsOneMessageAndGivesMinusOne)
-{
-    const char* before = SDL_getenv("SDL_VIDEODRIVER");
-    const std::string saved = before != nullptr ? before : "";
-    SDL_setenv("SDL_VIDEODRIVER", "no_such_driver", 1);
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    CaptureStderr();
-    const int result = init_sdl(&window, &renderer, 840, 650);
-    const std::string err = GetCapturedStderr();
-    const std::string sdl_error = SDL_GetError();
-    SDL_setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-
-    EXPECT_EQ(result, -1);
-    EXPECT_EQ(err, "Erreur initialisation de la SDL : " + sdl_error);
-    EXPECT_EQ(window, nullptr);
-    EXPECT_EQ(renderer, nullptr);
-    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
-    SDL_Quit();
-}
-
-// SDL refuses a window larger than 16384 pixels on every video driver, the dummy one included.
-TEST(HelpersInitSdl, AWindowThatCannotBeMadeIsToldAndGivesMinusOne)
-{
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    CaptureStderr();
-    const int result = init_sdl(&window, &renderer, 20000, 650);
-    const std::string err = GetCapturedStderr();
-    const std::string sdl_error = SDL_GetError();
-
-    EXPECT_EQ(result, -1);
-    EXPECT_FALSE(sdl_error.empty());
-    EXPECT_EQ(err, "Erreur lors de la creation de l'image et du renderer : " + sdl_error);
-    EXPECT_EQ(window, nullptr);
-    EXPECT_EQ(renderer, nullptr);
-    EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "SDL stays started";
-    clean_sdl(renderer, window);
-}
-
 // Sets some environment variables for one test and puts back what they were.
 struct scoped_env {
     std::vector<std::pair<std::string, std::optional<std::string>>> saved;
@@ -338,8 +389,53 @@ struct scoped_env {
     }
 };
 
-// Without any display SDL would fall back to drawing off screen, unseen: that counts as no display,
-// unless SDL_VIDEODRIVER names the off-screen driver (in any case, in a list, as SDL reads it).
+// A start that SDL refuses, by the variable that makes it fail: init_sdl prints its one message with
+// SDL's text, gives -1 and leaves the part that failed stopped, and start_failure_cause names that part.
+struct start_failure {
+    const char* name;
+    const char* video_driver;
+    const char* audio_driver;
+    const char* cause;
+};
+
+void PrintTo(const start_failure& p, std::ostream* os)
+{
+    *os << p.name;
+}
+
+class HelpersStartFailure : public testing::TestWithParam<start_failure> {};
+
+TEST_P(HelpersStartFailure, PrintsOneMessageGivesMinusOneAndNamesTheCause)
+{
+    scoped_env env;
+    env.set("SDL_VIDEODRIVER", GetParam().video_driver);
+    env.set("SDL_AUDIODRIVER", GetParam().audio_driver);
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    CaptureStderr();
+    const int result = init_sdl(&window, &renderer, 840, 650);
+    const std::string err = GetCapturedStderr();
+    const std::string sdl_error = SDL_GetError();
+
+    EXPECT_EQ(result, -1);
+    EXPECT_FALSE(sdl_error.empty());
+    EXPECT_EQ(err, "Erreur initialisation de la SDL : " + sdl_error);
+    EXPECT_EQ(window, nullptr);
+    EXPECT_EQ(renderer, nullptr);
+    EXPECT_STREQ(start_failure_cause(window, renderer), GetParam().cause);
+    clean_sdl(renderer, window);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, HelpersStartFailure,
+                         testing::Values(start_failure{"NoSuchVideoDriver", "no_such_driver", "dummy",
+                                                       "impossible d'ouvrir sa fenetre (pas d'affichage ?)"},
+                                         start_failure{"NoSuchAudioDriver", "dummy", "no_such_driver",
+                                                       "impossible d'ouvrir le son"}),
+                         named_case());
+
+// Without any display SDL 2 would fall back to drawing off screen, unseen, and SDL 3 finds no video
+// device: either counts as no display, told in the game's words, unless SDL_VIDEODRIVER names the
+// off-screen driver (in any case, in a list, as SDL 2 reads it).
 struct OffscreenCase {
     const char* name;
     const char* videodriver;

@@ -74,10 +74,14 @@ protected:
     static void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
 
     // Runs one frame with the dummy driver saving each presented frame into the working directory.
+    // SDL 2.26 reads the setting from the environment at each frame; SDL 3 (under SDL 2's names)
+    // reads it as a hint: both are set for the frame.
     frame_result run_one_frame()
     {
         setenv("SDL_VIDEO_DUMMY_SAVE_FRAMES", "1", 1);
+        SDL_SetHint("SDL_VIDEO_DUMMY_SAVE_FRAMES", "1");
         const unsigned sleep = run_frame(&event, renderer, &world, &textures);
+        SDL_SetHint("SDL_VIDEO_DUMMY_SAVE_FRAMES", "0");
         unsetenv("SDL_VIDEO_DUMMY_SAVE_FRAMES");
         std::vector<std::filesystem::path> files;
         for (const auto& entry : std::filesystem::directory_iterator(".")) {

@@ -16,6 +16,7 @@
 #include "fonctions_SDL.h"
 #include "graphics.h"
 #include "param_names.h"
+#include "sdl_allocations.h"
 #include "sdl_fixture.h"
 #include "world_fixture.h"
 
@@ -466,20 +467,38 @@ TEST_F(MenuScreen, WithoutFontOnlyThePicturesAreDrawn)
     EXPECT_EQ(c.count(C_MENU), 840 * 650 - 3 * 200 * 100);
 }
 
-// SDL counts the allocations it has outstanding; textures and fonts are made with them.
+struct working_dir {
+    std::string saved;
+    explicit working_dir(const std::string& dir)
+    {
+        char buf[4096];
+        saved = getcwd(buf, sizeof buf) != nullptr ? buf : ".";
+        EXPECT_EQ(chdir(dir.c_str()), 0) << dir;
+    }
+    ~working_dir() { EXPECT_EQ(chdir(saved.c_str()), 0); }
+};
+
+// SDL's blocks outstanding (tests/sdl_allocations.h); textures and fonts are made with them.
 class Assets : public Screens {
 protected:
     void SetUp() override
     {
         Screens::SetUp();
-        // Whatever SDL keeps after the first texture it makes is not the game's to release.
+        // Whatever SDL keeps after the first textures, font and images it makes is not the game's to
+        // release (SDL 3 keeps the pixel formats it has met until it stops): one load and release of
+        // everything, counted, leaves that behind.
+        sdl_allocations();
         SDL_DestroyTexture(c.texture(4, 4, C_MAIN));
+        working_dir in_run(run_dir());
+        init_textures(c.renderer, &res, &w);
+        clean_textures(&res);
+        res = resources_t{};
     }
 };
 
 TEST_F(Assets, CleanTexturesReleasesEveryTextureAndTheFont)
 {
-    const int baseline = SDL_GetNumAllocations();
+    const int baseline = sdl_allocations();
     SDL_Texture** fields[] = {
         &res.main_car,
         &res.enemy_car,
@@ -499,9 +518,9 @@ TEST_F(Assets, CleanTexturesReleasesEveryTextureAndTheFont)
     }
     res.font = load_font(font_path().c_str(), 200);
     ASSERT_NE(res.font, nullptr);
-    ASSERT_GT(SDL_GetNumAllocations(), baseline);
+    ASSERT_GT(sdl_allocations(), baseline);
     clean_textures(&res);
-    EXPECT_EQ(SDL_GetNumAllocations(), baseline);
+    EXPECT_EQ(sdl_allocations(), baseline);
 
     // Every other field missing, the font too.
     res = resources_t{};
@@ -509,28 +528,17 @@ TEST_F(Assets, CleanTexturesReleasesEveryTextureAndTheFont)
         *fields[i] = c.texture(8, 8, C_MAIN);
     }
     clean_textures(&res);
-    EXPECT_EQ(SDL_GetNumAllocations(), baseline);
+    EXPECT_EQ(sdl_allocations(), baseline);
 
     res = resources_t{};
     clean_textures(&res);
-    EXPECT_EQ(SDL_GetNumAllocations(), baseline);
+    EXPECT_EQ(sdl_allocations(), baseline);
 }
-
-struct working_dir {
-    std::string saved;
-    explicit working_dir(const std::string& dir)
-    {
-        char buf[4096];
-        saved = getcwd(buf, sizeof buf) != nullptr ? buf : ".";
-        EXPECT_EQ(chdir(dir.c_str()), 0) << dir;
-    }
-    ~working_dir() { EXPECT_EQ(chdir(saved.c_str()), 0); }
-};
 
 TEST_F(Assets, InitTexturesLoadsEveryFileAndCleanTexturesGivesItAllBack)
 {
     working_dir in_run(run_dir());
-    const int baseline = SDL_GetNumAllocations();
+    const int baseline = sdl_allocations();
     testing::internal::CaptureStderr();
     init_textures(c.renderer, &res, &w);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -550,7 +558,7 @@ TEST_F(Assets, InitTexturesLoadsEveryFileAndCleanTexturesGivesItAllBack)
     EXPECT_NE(res.finish_line, nullptr);
 #endif
     clean_textures(&res);
-    EXPECT_EQ(SDL_GetNumAllocations(), baseline);
+    EXPECT_EQ(sdl_allocations(), baseline);
 }
 
 TEST_F(Assets, WithoutAssetFilesEveryLoadSaysSoAndLeavesItsFieldEmpty)

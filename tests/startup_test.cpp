@@ -14,6 +14,7 @@
 #include "graphics.h"
 #include "liste.h"
 #include "run_dir_fixture.h"
+#include "sdl_allocations.h"
 #include "sdl_fixture.h"
 #include "world_fixture.h"
 
@@ -38,7 +39,7 @@ void expect_message(const std::string& err, const std::string& words)
 int sdl_allocations_stopped()
 {
     SDL_Quit();
-    return SDL_GetNumAllocations();
+    return sdl_allocations();
 }
 
 // Everything main holds, started by init_game in a fixture run directory with the game's font.
@@ -58,9 +59,25 @@ struct started_game {
     }
 };
 
+// What SDL keeps from its first start to the end of the program (SDL 3 keeps the pixel formats it has
+// met, and more) is not the game's to release: a start and shut-down run once, counted, leaves that
+// behind, and the blocks a second one leaves are the ones it lost.
+void start_and_clean_once()
+{
+    sdl_allocations();
+    started_game game;
+    if (game.result == 0) {
+        clean(game.window, game.renderer, &game.textures, &game.world);
+    } else {
+        clean_sdl(game.renderer, game.window);
+        TTF_Quit();
+    }
+}
+
 TEST(StartUp, CleanGivesBackEverythingInitGameTookTheBulletsIncluded)
 {
     fixture_run_dir dir(true);
+    start_and_clean_once();
     const int baseline = sdl_allocations_stopped();
     started_game game;
     ASSERT_EQ(game.result, 0) << game.err;
@@ -75,11 +92,10 @@ TEST(StartUp, CleanGivesBackEverythingInitGameTookTheBulletsIncluded)
 #endif
     append(&game.world.bullet, bullet_at(420, 300, 0));
     game.world.nb_bullets = 1;
-    EXPECT_GT(SDL_GetNumAllocations(), baseline)
-        << "the window, renderer, textures and font are SDL's allocations";
+    EXPECT_GT(sdl_allocations(), baseline) << "the window, renderer, textures and font are SDL's allocations";
 
     clean(game.window, game.renderer, &game.textures, &game.world);
-    EXPECT_EQ(SDL_GetNumAllocations(), baseline);
+    EXPECT_EQ(sdl_allocations(), baseline);
     EXPECT_EQ(game.world.Road, nullptr);
     EXPECT_EQ(game.world.Barrage, nullptr);
     EXPECT_EQ(game.world.Enemy_car, nullptr);
@@ -115,6 +131,7 @@ TEST(StartUp, WhenSdlCannotStartNothingAfterItIsStarted)
     const char* before = SDL_getenv("SDL_VIDEODRIVER");
     const std::string saved = before != nullptr ? before : "";
     SDL_setenv("SDL_VIDEODRIVER", "no_such_driver", 1);
+    start_and_clean_once();
     const int baseline = sdl_allocations_stopped();
     started_game game;
     SDL_setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
@@ -128,7 +145,7 @@ TEST(StartUp, WhenSdlCannotStartNothingAfterItIsStarted)
     EXPECT_EQ(game.world.Road, nullptr) << "the world is not filled";
     clean_sdl(game.renderer, game.window);
     TTF_Quit();
-    EXPECT_EQ(SDL_GetNumAllocations(), baseline);
+    EXPECT_EQ(sdl_allocations(), baseline);
 }
 
 // Which texture field holds which image file; the three buttons share one file.
@@ -172,7 +189,7 @@ TEST(StartUp, EveryTextureHoldsTheImageOfItsOwnFile)
     ASSERT_EQ(game.result, 0) << game.err;
     SDL_PixelFormat* rgb = SDL_AllocFormat(SDL_PIXELFORMAT_RGB888);
     for (const texture_field& f : TEXTURE_FIELDS) {
-        const fixture_image& image = fixture_file(f.file);
+        const fixture_image image = fixture_file(f.file);
         SDL_Texture* texture = game.textures.*f.field;
         ASSERT_NE(texture, nullptr) << f.name;
         int w = 0, h = 0;

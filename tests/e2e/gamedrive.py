@@ -258,10 +258,18 @@ class Xvfb:
         return False
 
 
+# A private runtime directory for the programs of this run, as a desktop session gives its user one
+# (mode 0700): SDL looks there for a Wayland display first, and libwayland complains on the error
+# stream when XDG_RUNTIME_DIR is unset. Removed when the driver ends.
+XDG_RUNTIME = tempfile.TemporaryDirectory(prefix="xdg-")
+os.chmod(XDG_RUNTIME.name, 0o700)
+
+
 def game_env(xvfb):
     env = dict(os.environ)
     env.update({
         "DISPLAY": xvfb.name,
+        "XDG_RUNTIME_DIR": XDG_RUNTIME.name,
         "SDL_RENDER_DRIVER": "software",
         "SDL_FRAMEBUFFER_ACCELERATION": "0",
         "SDL_AUDIODRIVER": "dummy",

@@ -4,6 +4,7 @@ runs, can be played, and leaves through Exit with status 0.
 usage: bad_files_test.py PROGRAM RUN_DIR EDITION CASE [CASE...]   (CASE "all" runs every case)
 """
 import os
+import re
 import shutil
 import struct
 import sys
@@ -11,6 +12,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xrun  # noqa: E402
+from gamedrive import SDL_TEXT  # noqa: E402
 
 BMP_LOAD = "Erreur pendant chargement image BMP: "
 TEXTURE = "Erreur pendant creation de la texture liee a l'image chargee: "
@@ -52,13 +54,18 @@ def break_files(case, root):
     font = os.path.join(root, "font", "arial.ttf")
     if case == "missing_road":
         os.remove(os.path.join(img, "road.bmp"))
-        return [("road", BMP_LOAD)]
+        return [("road", BMP_LOAD + "Couldn't open IMG/road.bmp")]
     if case == "missing_buttons":
         os.remove(os.path.join(img, "boutton.bmp"))
-        return [("boutton", BMP_LOAD)]
+        return [("boutton", BMP_LOAD + "Couldn't open IMG/boutton.bmp")]
     if case == "missing_finish_line":
         os.remove(os.path.join(img, "finish_line.bmp"))
-        return [("finish_line", BMP_LOAD)]
+        return [("finish_line", BMP_LOAD + "Couldn't open IMG/finish_line.bmp")]
+    if case == "looping_road":
+        path = os.path.join(img, "road.bmp")
+        os.remove(path)
+        os.symlink("road.bmp", path)
+        return [("road", BMP_LOAD + "Couldn't open IMG/road.bmp")]
     if case == "truncated_main_car":
         path = os.path.join(img, "main_car.bmp")
         data = open(path, "rb").read()
@@ -83,6 +90,11 @@ def break_files(case, root):
     if case == "empty_font":
         write(font, b"")
         return [("font", FONT)]
+    if case == "truncated_font":
+        # Opens, but every letter it draws is empty.
+        data = open(font, "rb").read()
+        write(font, data[:len(data) // 2])
+        return [("font", FONT)]
     if case == "garbage_font":
         write(font, bytes((i * 31 + 7) % 256 for i in range(40000)))
         return [("font", FONT)]
@@ -103,9 +115,9 @@ def break_files(case, root):
     raise SystemExit(f"unknown case {case}")
 
 
-CASES = ["missing_road", "missing_buttons", "missing_finish_line", "truncated_main_car", "garbage_barrage",
-         "garbage_bm_header_bullet", "short_pixels_menu", "empty_enemy_car", "empty_font", "garbage_font",
-         "directory_buttons", "directory_font", "huge_road"]
+CASES = ["missing_road", "missing_buttons", "missing_finish_line", "looping_road", "truncated_main_car",
+         "garbage_barrage", "garbage_bm_header_bullet", "short_pixels_menu", "empty_enemy_car", "empty_font",
+         "truncated_font", "garbage_font", "directory_buttons", "directory_font", "huge_road"]
 
 
 def expected_messages(broken, edition):
@@ -116,8 +128,11 @@ def expected_messages(broken, edition):
 
 
 def pattern_of(messages):
-    """Each message with SDL's error text; the image messages have no line end, the font's has one."""
-    return xrun.messages_pattern([(m, m == FONT) for m in messages])
+    """Each message with its reason: the image messages have no line end, the font's has one. A
+    message that names the start of SDL's reason (a file that does not open) may have SDL's words
+    after it; any other has a reason of its own, which an SDL release may word as it likes."""
+    return re.compile("".join(re.escape(m) + (SDL_TEXT if m in (BMP_LOAD, TEXTURE, FONT) else r"(?:(?!Erreur )[^\n])*")
+                              + ("\n" if m == FONT else "") for m in messages) + r"\Z")
 
 
 def run_case(program, run_dir, edition, case, xvfb, timeout):
@@ -126,7 +141,13 @@ def run_case(program, run_dir, edition, case, xvfb, timeout):
         shutil.copytree(os.path.join(run_dir, "IMG"), os.path.join(root, "IMG"))
         shutil.copytree(os.path.join(run_dir, "font"), os.path.join(root, "font"))
         expected = expected_messages(break_files(case, root), edition)
-        with xrun.Game(xvfb, program, root, env=xrun.game_env(xvfb.name), timeout=timeout) as game:
+        env = xrun.game_env(xvfb.name)
+        if case == "huge_road" and "ASAN_OPTIONS" in env:
+            # SDL 3's software renderer, drawing the huge road, asks for a block of a negative size
+            # (SDL's fault, not the game's). A plain build's malloc refuses it and SDL carries on;
+            # AddressSanitizer would stop the program there unless told to refuse it the same way.
+            env["ASAN_OPTIONS"] += ":allocator_may_return_null=1"
+        with xrun.Game(xvfb, program, root, env=env, timeout=timeout) as game:
             status = xrun.play_session(game)
         err = game.stderr_text()
         problems = []
@@ -134,6 +155,9 @@ def run_case(program, run_dir, edition, case, xvfb, timeout):
             problems.append(f"exit status {status}")
         if not pattern_of(expected).match(xrun.without_sanitizer_noise(err)):
             problems.append(f"error stream {err!r}, expected the messages {expected!r}")
+        if case == "huge_road":
+            # The one refusal told to refuse (see above) is reported, and nothing else may be.
+            err = re.sub(r"(?m)^==\d+==WARNING: AddressSanitizer failed to allocate 0x[0-9a-f]+ bytes\n", "", err)
         if "Sanitizer" in err or "runtime error" in err:
             problems.append("sanitizer report:\n" + err)
         return problems

@@ -1,12 +1,14 @@
-"""The real program started where no window can be had: init_sdl's message says why (no display at
-all, or which display named in the environment would not open, or SDL's own text when SDL_VIDEODRIVER
-picks the driver), one line follows saying that the game cannot start, and the program ends with
-status 1, leaving nothing allocated and printing nothing on the standard output. The README's
-Troubleshooting quotes the message of every case as it is printed.
+"""The real program started where it cannot start: init_sdl's message says why (no display at all,
+or which display named in the environment would not open, or SDL's own text when SDL_VIDEODRIVER
+picks the driver, when the sound does not open or when no renderer draws on the display), one line
+follows saying that the game cannot start and what failed, and the program ends with status 1,
+leaving nothing allocated and printing nothing on the standard output. The README's Troubleshooting
+quotes the messages of every case as they are printed.
 
 usage: no_display_test.py PROGRAM RUN_DIR README CASE
   CASE is one of the names of CASES below.
 """
+import contextlib
 import os
 import re
 import subprocess
@@ -19,26 +21,48 @@ import xrun  # noqa: E402
 
 SDL_INIT = xrun.SDL_INIT
 CANNOT_START = xrun.CANNOT_START
+NO_SOUND = "Le jeu ne peut pas demarrer : impossible d'ouvrir le son\n"
+NO_RENDERER = "Le jeu ne peut pas demarrer : aucun rendu ne dessine sur cet affichage\n"
+WINDOW = "Erreur lors de la creation de l'image et du renderer : "
 WAIT_S = 60.0
 # An X display nothing listens on, and a Wayland socket that cannot exist in the private runtime
 # directory of the run (tests/reliability/xrun.py).
 DEAD_X = "dead X display"
 DEAD_WAYLAND = "car-game-no-such-wayland"
+# An X server of 8 bits a pixel, started for the case.
+EIGHT_BIT_X = "8-bit X display"
 
 # The environment of each case (over one without DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER) and
-# what init_sdl says after SDL_INIT, {VARIABLE} standing for that variable's value.
+# the two lines printed: init_sdl's message, {VARIABLE} standing for that variable's value, and main's.
+# Where SDL versions fail at different steps the case lists each pair it may print.
 CASES = {
-    "no_display": ({}, xrun.NO_DISPLAY),
-    "empty_display": ({"DISPLAY": "", "WAYLAND_DISPLAY": ""}, xrun.NO_DISPLAY),
-    "dead_x11": ({"DISPLAY": DEAD_X}, "impossible d'ouvrir l'affichage {DISPLAY} (DISPLAY)"),
+    "no_display": ({}, [(SDL_INIT + xrun.NO_DISPLAY, CANNOT_START)]),
+    "empty_display": ({"DISPLAY": "", "WAYLAND_DISPLAY": ""}, [(SDL_INIT + xrun.NO_DISPLAY, CANNOT_START)]),
+    "dead_x11": ({"DISPLAY": DEAD_X},
+                 [(SDL_INIT + "impossible d'ouvrir l'affichage {DISPLAY} (DISPLAY)", CANNOT_START)]),
     "dead_wayland": ({"WAYLAND_DISPLAY": DEAD_WAYLAND},
-                     "impossible d'ouvrir l'affichage {WAYLAND_DISPLAY} (WAYLAND_DISPLAY)"),
+                     [(SDL_INIT + "impossible d'ouvrir l'affichage {WAYLAND_DISPLAY} (WAYLAND_DISPLAY)",
+                       CANNOT_START)]),
     "dead_x11_and_wayland": ({"DISPLAY": DEAD_X, "WAYLAND_DISPLAY": DEAD_WAYLAND},
-                             "impossible d'ouvrir ni l'affichage {DISPLAY} (DISPLAY) "
-                             "ni l'affichage {WAYLAND_DISPLAY} (WAYLAND_DISPLAY)"),
+                             [(SDL_INIT + "impossible d'ouvrir ni l'affichage {DISPLAY} (DISPLAY) "
+                               "ni l'affichage {WAYLAND_DISPLAY} (WAYLAND_DISPLAY)", CANNOT_START)]),
     # SDL_VIDEODRIVER leaves the choice to SDL alone, and the text is SDL's.
-    "x11_driver_dead_x11": ({"SDL_VIDEODRIVER": "x11", "DISPLAY": DEAD_X}, "{SDL_VIDEODRIVER} not available"),
-    "no_such_driver": ({"SDL_VIDEODRIVER": "no_such_driver"}, "{SDL_VIDEODRIVER} not available"),
+    "x11_driver_dead_x11": ({"SDL_VIDEODRIVER": "x11", "DISPLAY": DEAD_X},
+                            [(SDL_INIT + "{SDL_VIDEODRIVER} not available", CANNOT_START)]),
+    "no_such_driver": ({"SDL_VIDEODRIVER": "no_such_driver"},
+                       [(SDL_INIT + "{SDL_VIDEODRIVER} not available", CANNOT_START)]),
+    # A window could be had, but not the sound: a driver that does not exist, or PulseAudio with no
+    # server to talk to.
+    "no_such_audio_driver": ({"SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "no_such_driver"},
+                             [(SDL_INIT + "Audio target '{SDL_AUDIODRIVER}' not available", NO_SOUND)]),
+    "pulseaudio_without_server": ({"SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "pulseaudio",
+                                   "PULSE_SERVER": "unix:" + os.path.join(xrun.XDG_RUNTIME.name, "no-pulse")},
+                                  [(SDL_INIT + "Could not setup connection to PulseAudio", NO_SOUND)]),
+    # An X display of 256 colours: SDL 2 opens it and finds no renderer for it, SDL 3 refuses the
+    # display itself.
+    "eight_bit_x": ({"DISPLAY": EIGHT_BIT_X},
+                    [(WINDOW + "Couldn't find matching render driver", NO_RENDERER),
+                     (SDL_INIT + "Palettized video modes are no longer supported", CANNOT_START)]),
 }
 
 
@@ -57,43 +81,67 @@ def readme_quotes(readme, message):
     return re.search("`" + pattern + "`", readme) is not None
 
 
+def eight_bit_x(stack):
+    """Starts an Xvfb of 8 bits a pixel for the run and returns its display name."""
+    read_end, write_end = os.pipe()
+    log = stack.enter_context(tempfile.TemporaryFile())
+    server = subprocess.Popen([os.environ.get("CAR_GAME_XVFB") or "Xvfb", "-displayfd", str(write_end),
+                               "-screen", "0", "1024x768x8", "-nolisten", "tcp"],
+                              pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+    os.close(write_end)
+    stack.callback(server.wait)
+    stack.callback(server.terminate)
+    with os.fdopen(read_end, "rb") as reported:
+        number = reported.readline().strip().decode()
+    if not number:
+        log.seek(0)
+        raise SystemExit(f"the 8-bit Xvfb reported no display: {log.read().decode(errors='replace')}")
+    return ":" + number
+
+
 def main():
     if len(sys.argv) != 5 or sys.argv[4] not in CASES:
         raise SystemExit(__doc__)
     program, run_dir, readme_path, case = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
-    settings, says = CASES[case]
-    env = xrun.game_env(None)
-    values = {name: dead_x_display() if value == DEAD_X else value for name, value in settings.items()}
-    env.update(values)
-    expected = SDL_INIT + says.format(**values) + "\n" + CANNOT_START
-    with tempfile.TemporaryFile() as err, tempfile.TemporaryFile() as out:
-        proc = subprocess.Popen([program], cwd=run_dir, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err)
-        try:
-            proc.wait(timeout=WAIT_S)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
-            print(f"FAIL {case}: still running after {WAIT_S:.0f} s with no display to show its window")
-            sys.exit(1)
-        err.seek(0)
-        text = err.read().decode(errors="replace")
-        out.seek(0)
-        stdout = out.read().decode(errors="replace")
+    settings, printed = CASES[case]
+    with contextlib.ExitStack() as stack:
+        env = xrun.game_env(None)
+        values = {}
+        for name, value in settings.items():
+            values[name] = dead_x_display() if value == DEAD_X else eight_bit_x(stack) if value == EIGHT_BIT_X \
+                else value
+        env.update(values)
+        expected = [first.format(**values) + "\n" + cause for first, cause in printed]
+        with tempfile.TemporaryFile() as err, tempfile.TemporaryFile() as out:
+            proc = subprocess.Popen([program], cwd=run_dir, env=env, stdin=subprocess.DEVNULL, stdout=out,
+                                    stderr=err)
+            try:
+                proc.wait(timeout=WAIT_S)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+                print(f"FAIL {case}: still running after {WAIT_S:.0f} s where it cannot start")
+                sys.exit(1)
+            err.seek(0)
+            text = err.read().decode(errors="replace")
+            out.seek(0)
+            stdout = out.read().decode(errors="replace")
     problems = []
     if proc.returncode != 1:
         problems.append(f"exit status {proc.returncode}, not 1")
     if "Sanitizer" in text or "runtime error" in text:
         problems.append("sanitizer report")
     game_text = xrun.without_sanitizer_noise(text)
-    if game_text != expected:
-        problems.append(f"the error stream is not {expected!r}")
+    if game_text not in expected:
+        problems.append(f"the error stream is not {' nor '.join(repr(e) for e in expected)}")
     if stdout:
         problems.append(f"standard output {stdout!r}")
     with open(readme_path, encoding="utf-8") as f:
         readme = f.read()
-    for line in (SDL_INIT + says, CANNOT_START.rstrip("\n")):
-        if not readme_quotes(readme, line):
-            problems.append(f"{readme_path} does not quote {line!r}")
+    for first, cause in printed:
+        for line in (first, cause.rstrip("\n")):
+            if not readme_quotes(readme, line):
+                problems.append(f"{readme_path} does not quote {line!r}")
     if problems:
         print(f"FAIL {case} ({values}): status {proc.returncode}, error stream {text!r}: " + "; ".join(problems))
         sys.exit(1)

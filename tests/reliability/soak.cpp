@@ -178,8 +178,10 @@ static void push_other(std::mt19937& rng, Uint32 window_id, frame_input_t* in)
         e.wheel.y = static_cast<int>(rng() % 7) - 3;
         break;
     case 3:
-        e.type = SDL_TEXTINPUT;
-        e.text.text[0] = static_cast<char>('a' + rng() % 26);
+        // An event the game has no use for. Not a text input: pushing SDL_TEXTINPUT crashes inside
+        // SDL 3 when SDL 2 runs on it (a fault of sdl2-compat, not the game's: the game pushes no
+        // events, and text input is one more event it drops unread).
+        e.type = SDL_KEYMAPCHANGED;
         break;
     default: e.type = SDL_USEREVENT + rng() % 100; break;
     }

@@ -7,14 +7,9 @@ from the game's own errors. Needs Debian's python3-xlib (run with /usr/bin/pytho
 import os
 import re
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
-from gamedrive import EXIT, NEW_GAME, Game, Xvfb, messages_pattern  # noqa: E402,F401  (for the scripts)
-
-# A private runtime directory for the programs, removed when the driver ends.
-XDG_RUNTIME = tempfile.TemporaryDirectory(prefix="xdg-")
-os.chmod(XDG_RUNTIME.name, 0o700)
+from gamedrive import EXIT, NEW_GAME, XDG_RUNTIME, Game, Xvfb, messages_pattern  # noqa: E402,F401  (for the scripts)
 
 
 def game_env(x_display):
