@@ -25,7 +25,7 @@ export CXXFLAGS="$(flags CXXFLAGS) $CPPFLAGS $prefix_map"
 export LDFLAGS="$(flags LDFLAGS)"
 
 cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
-      -DCAR_GAME_TESTS=OFF -DCAR_GAME_ICONS=ON -DCAR_GAME_SYSTEM_FONT=ON >/dev/null
+      -DCAR_GAME_TESTS=OFF >/dev/null
 cmake --build "$build" -j"${CAR_GAME_JOBS:-8}" >/dev/null
 rm -f "$build"/car-game_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
