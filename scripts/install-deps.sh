@@ -21,9 +21,9 @@ declare -A groups=(
   # (dpkg-buildflags, dpkg-shlibdeps), and file, with which cpack finds the programs for
   # dpkg-shlibdeps.
   [package]="dpkg-dev file"
-  # A Debian maintainer's build of the tree (scripts/ci/debhelper.sh): debhelper's dh, which
-  # runs CMake, the tests and the packaging steps (dpkg-dev, fakeroot and the rest come with it).
-  [debhelper]="debhelper"
+  # A Debian maintainer's build of the tree (scripts/ci/debhelper.sh): build-essential, which
+  # dpkg-buildpackage requires, and debhelper's dh, which runs CMake, the tests and the packaging.
+  [debhelper]="build-essential debhelper"
   # Debian's checks of the .deb, which building it never runs (scripts/ci/package.sh): lintian, the
   # menu entries' and AppStream components' validators, man with groff for the manual pages, and
   # git for the export and the other user's checkout that must build the same .deb.
