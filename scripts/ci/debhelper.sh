@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# A Debian maintainer's build of the tree. Makes the smallest debian/ (packaging/debian/: rules that
-# only run dh with the cmake build system; packaging/changelog and packaging/copyright) in a scratch
-# copy of the sources and builds the binary package with dpkg-buildpackage, as a distribution does,
-# with none of the project's options: once with the tests (dh_auto_test runs the whole suite, with an
+# A Debian maintainer's build of the tree. Makes the smallest debian/ in a scratch copy of the
+# sources: packaging/debian/ (rules that only run dh with the cmake build system, control, the
+# source's copyright), packaging/changelog, and packaging/copyright as the binary package's. Builds
+# the source package, on which lintian may report no error or warning, and the binary package with
+# dpkg-buildpackage, as a distribution does, with none of the project's options: once with the tests (dh_auto_test runs the whole suite, with an
 # empty home directory that must stay empty), and once with nocheck, which must give the same
 # package byte for byte. Configuring without GoogleTest must leave its tests out with a message.
 # Both packages must hold the same files, with the same modes, as the project's own .deb
@@ -34,8 +35,16 @@ fi
 [ ! -e "$copy/debian" ] || fail "the sources have a debian/ directory; the package's is packaging/debian/"
 cp -a packaging/debian "$copy/debian"
 cp packaging/changelog "$copy/debian/changelog"
-cp packaging/copyright "$copy/debian/copyright"
+cp packaging/copyright "$copy/debian/car-game.copyright"
 (cd "$copy" && dpkg-checkbuilddeps) || fail "the build dependencies of packaging/debian/control are not installed"
+lintian --version
+
+# The source package first, while the copy holds no build.
+(cd "$copy" && dpkg-buildpackage -S -us -uc -d) >"$work/source.log" 2>&1 ||
+  { cat "$work/source.log" >&2; fail "dpkg-buildpackage -S failed"; }
+echo "lintian on the source package:"
+lintian --pedantic -I --fail-on error,warning "$work"/src/car-game_*.dsc || fail "lintian reports errors or warnings on the source package"
+mkdir -p "$work/source" && mv "$work"/src/car-game_* "$work/source"/
 
 # dpkg-buildpackage in the copy; its packages go to OUT. The environment is a build daemon's:
 # no display, a home directory of its own (empty), English messages.
@@ -86,7 +95,6 @@ fi
 echo "the debhelper package holds the project's $(files "$project_deb" | wc -l) paths, with their modes"
 
 # lintian: no tag on the debhelper package beyond the project's .deb's.
-lintian --version
 tags() { lintian --pedantic -I "$1" | grep -E '^[EWIPX]: ' | sed -E 's/^([EWIPX]): [^:]*: /\1: /' | sort -u || true; }
 tags "$project_deb" >"$work/project.tags"
 tags "$dh_deb" >"$work/dh.tags"
