@@ -85,9 +85,10 @@ grep -q 'Tests left out for no GoogleTest' "$work/no-gtest.log" ||
   { cat "$work/no-gtest.log" >&2; fail "configuring without GoogleTest does not say which tests it leaves out"; }
 echo "configuring without GoogleTest: $(grep 'Tests left out for no GoogleTest' "$work/no-gtest.log")"
 
-# The project's own .deb, and the file lists: every path with its mode (and a link's target).
+# The project's own .deb, and the file lists: every path with its mode (and a link's target); the
+# archive's root entry, ./, which dpkg-deb writes and cpack does not, is no file of the package.
 project_deb=$(scripts/package.sh "$work/project-build")
-files() { dpkg-deb -c "$1" | awk '{ $2 = $3 = $4 = $5 = ""; print }' | sed 's/  */ /g' | sort -k2; }
+files() { dpkg-deb -c "$1" | awk '$6 != "./" { $2 = $3 = $4 = $5 = ""; print }' | sed 's/  */ /g' | sort -k2; }
 if ! diff <(files "$project_deb") <(files "$dh_deb") >"$work/files.diff"; then
   cat "$work/files.diff" >&2
   fail "the debhelper package holds other files than the project's .deb (< project, > debhelper)"
