@@ -21,9 +21,9 @@ font_package() {
 }
 
 declare -A groups=(
-  # Building both programs, the images and the font they read. CMake finds SDL2 and SDL2_ttf through
-  # the CMake files of their -dev packages, without pkg-config.
-  [play]="cmake g++ make libsdl2-dev libsdl2-ttf-dev $(font_package)"
+  # Building both programs, the images, the icons (libpng) and the font they read. CMake finds SDL2,
+  # SDL2_ttf and libpng through the CMake files of their -dev packages, without pkg-config.
+  [play]="cmake g++ make libsdl2-dev libsdl2-ttf-dev libpng-dev $(font_package)"
   # The unit tests; the end-to-end and reliability runs in an X server of their own, driven
   # through XTEST by the system python3 (pictures saved with Pillow), with the start second pinned
   # by libfaketime; memcheck on a session of each program.
@@ -31,9 +31,12 @@ declare -A groups=(
   # The benchmarks (scripts/bench.sh).
   [bench]="libbenchmark-dev"
   # Building the .deb (scripts/package.sh): Debian's build flags and library dependencies
-  # (dpkg-buildflags, dpkg-shlibdeps), file, with which cpack finds the programs for
-  # dpkg-shlibdeps, and libpng for the icons.
-  [package]="dpkg-dev file libpng-dev"
+  # (dpkg-buildflags, dpkg-shlibdeps), and file, with which cpack finds the programs for
+  # dpkg-shlibdeps.
+  [package]="dpkg-dev file"
+  # A Debian maintainer's build of the tree (scripts/ci/debhelper.sh): build-essential, which
+  # dpkg-buildpackage requires, and debhelper's dh, which runs CMake, the tests and the packaging.
+  [debhelper]="build-essential debhelper"
   # Debian's checks of the .deb, which building it never runs (scripts/ci/package.sh): lintian, the
   # menu entries' and AppStream components' validators, man with groff for the manual pages, and
   # git for the export and the other user's checkout that must build the same .deb.
@@ -41,7 +44,7 @@ declare -A groups=(
   # The house style of the C++ sources (scripts/ci/style.sh).
   [style]="clang-format"
 )
-order=(play test bench package package-check style)
+order=(play test bench package package-check debhelper style)
 
 list_only=0
 if [ "${1:-}" = --list ]; then

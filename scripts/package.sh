@@ -24,6 +24,8 @@ export CPPFLAGS="$(flags CPPFLAGS)"
 export CXXFLAGS="$(flags CXXFLAGS) $CPPFLAGS $prefix_map"
 export LDFLAGS="$(flags LDFLAGS)"
 
+# The package's options are spelled out though they are the defaults: scripts/ci/debhelper.sh builds
+# with none and wants this package's files, so a default that changed would show there.
 cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
       -DCAR_GAME_TESTS=OFF -DCAR_GAME_ICONS=ON -DCAR_GAME_SYSTEM_FONT=ON >/dev/null
 cmake --build "$build" -j"${CAR_GAME_JOBS:-8}" >/dev/null
