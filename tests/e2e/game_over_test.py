@@ -22,8 +22,8 @@ import gamedrive as gd
 MORE_THAN_S = 5
 # The second the clock stands at through the chase.
 RAM_SECOND = gd.BASE_SECOND
-# Frames drawn with the clock MORE_THAN_S seconds on, in which the game may not end.
-STILL_RUNNING_FRAMES = 30
+# Frames drawn after each input with the clock MORE_THAN_S seconds on, in which the game may not end.
+STILL_RUNNING_FRAMES = 20
 # "GAME OVER" in full shows about 31,500 pixels of its red.
 GAME_OVER_PIXELS = 16000
 
@@ -59,20 +59,20 @@ def session(game, clock, artifacts):
     over.save_png(f"{artifacts}/game_over.png")
     print(f'"GAME OVER": {red_text(over)} red pixels')
 
-    # MORE_THAN_S whole seconds on: the game runs on, Escape no longer leads to the menu, and the
-    # text stays.
+    # MORE_THAN_S whole seconds on the game runs on: neither Escape nor a click on New Game leads to
+    # the menu, and the text stays.
     gd.set_stopped_clock(clock, RAM_SECOND + MORE_THAN_S)
-    game.key("Escape")
-    game.click_at(gd.NEW_GAME)
-    try:
-        game.wait_frames(STILL_RUNNING_FRAMES)
-    except gd.GameEnded as e:
-        raise AssertionError(f"the program ended with the clock {MORE_THAN_S} whole seconds after the last "
-                             f"life was lost, not more: {e}") from None
-    shot = game.shot()
-    gd.check(shot.data != menu.data, "Escape after the last life showed the menu")
-    gd.check(red_text(shot) > GAME_OVER_PIXELS, "GAME OVER went away before the end")
-    print(f"{STILL_RUNNING_FRAMES} frames with the clock {MORE_THAN_S} s after the last ram: still running")
+    for name, act in (("Escape", lambda: game.key("Escape")), ("New Game", lambda: game.click_at(gd.NEW_GAME))):
+        act()
+        try:
+            game.wait_frames(STILL_RUNNING_FRAMES)
+        except gd.GameEnded as e:
+            raise AssertionError(f"the program ended with the clock {MORE_THAN_S} whole seconds after the "
+                                 f"last life was lost, not more: {e}") from None
+        shot = game.shot()
+        gd.check(shot.data != menu.data, f"{name} after the last life showed the menu")
+        gd.check(red_text(shot) > GAME_OVER_PIXELS, f"GAME OVER went away after {name}, before the end")
+    print(f"{2 * STILL_RUNNING_FRAMES} frames with the clock {MORE_THAN_S} s after the last ram: still running")
 
     # One second more: the frame that reads it ends the game. A frame in progress may have read the
     # clock just before it was set and still show one picture more.

@@ -432,6 +432,10 @@ class Game:
         self.display.damage_query_version()
         state = {"watch": self.window.damage_create(damage.DamageReportRawRectangles), "seen": 0}
         self.display.sync()
+        # A watch ended before may have had the same id, and its last reports may still wait in the
+        # queue: they are all in before the reply to the round trip, and set aside unread.
+        while self.display.pending_events():
+            self.display.next_event()
 
         def count(follow=True):
             while self.display.pending_events():
