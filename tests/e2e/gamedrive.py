@@ -423,7 +423,7 @@ class Game:
             return first if second.data == first.data else None
         return self.wait_for(take, what, timeout)
 
-    def _frame_watch(self):
+    def frame_watch(self):
         """Starts counting the frames the game presents into its window from now on: the X server's
         DAMAGE extension reports each drawing into the window, one report a frame (a report of several
         rectangles is counted once, at its last). Returns the watch and the function that reads the
@@ -456,7 +456,7 @@ class Game:
 
     def wait_frames(self, frames, timeout=None):
         """Waits until the game has presented this many frames from now on, whatever they show."""
-        state, count = self._frame_watch()
+        state, count = self.frame_watch()
         try:
             self.wait_for(lambda: count() >= frames, f"{frames} frames to be presented", timeout)
         finally:
@@ -468,7 +468,7 @@ class Game:
         """Waits for the game to end; returns its exit status and the number of frames it presented
         from now on until then. Fails after timeout."""
         timeout = self.timeout if timeout is None else timeout
-        _, count = self._frame_watch()
+        _, count = self.frame_watch()
         status = self.wait_exit(timeout)
         # Each frame reached the server before the game went on; a round trip brings in the reports
         # not read yet.
