@@ -17,6 +17,8 @@ SIDE_STEP = 15
 # A lane is taken as blocked this far beyond the box a bar's red stripes show.
 MARGIN = 36
 RACE_BOUND_S = 600
+# The road ahead unchanged over this many frames, with no bar on screen to explain it, is a standstill.
+STANDSTILL_FRAMES = 300
 # The finish line starts this far above the car.
 FINISH_DISTANCE = 32500 + gd.CAR_Y
 
@@ -58,11 +60,13 @@ def main():
         seen_x = []
         saw_finish = False
         last = None
-        still_since = time.monotonic()
+        _, frames = game.frame_watch()
+        still_since = frames()
         while game.alive():
             gd.check(time.monotonic() - started < RACE_BOUND_S, "the race took too long")
             try:
                 shot = game.shot()
+                presented = frames()
             except gd.GameEnded:
                 break
             previous, last = last, shot
@@ -86,14 +90,14 @@ def main():
                     moves += 1
             # A standstill that the bars on screen do not explain: try another lane.
             if previous is not None and shot.same(previous, gd.AHEAD):
-                if time.monotonic() - still_since > 3:
+                if presented - still_since > STANDSTILL_FRAMES:
                     target = 120 if car_x > gd.CAR_X else 720
                     steps = (target - car_x) // SIDE_STEP
                     game.key("Right" if steps > 0 else "Left", abs(steps))
                     car_x += steps * SIDE_STEP
-                    still_since = time.monotonic()
+                    still_since = presented
             else:
-                still_since = time.monotonic()
+                still_since = presented
             game.key("Up")
         took = time.monotonic() - started
         status = game.wait_exit()

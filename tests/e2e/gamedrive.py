@@ -419,38 +419,69 @@ class Game:
             return s if condition(s) else None
         return self.wait_for(take, what, timeout)
 
-    def wait_still(self, what, frames_apart=0.3, timeout=None):
-        """Waits for a drawn (not black) picture that is the same again some frames later."""
+    def wait_still(self, what, frames_apart=10, timeout=None):
+        """Waits for a drawn (not black) picture that is the same again frames_apart presented frames
+        later."""
         def take():
             first = self.shot()
             if first.is_black():
                 return None
-            time.sleep(frames_apart)
+            self.wait_frames(frames_apart, timeout)
             second = self.shot()
             return first if second.data == first.data else None
         return self.wait_for(take, what, timeout)
 
-    def wait_frames(self, frames, timeout=None):
-        """Waits until the game has presented this many frames from now on, whatever they show: the X
-        server's DAMAGE extension reports each drawing into the window, one report a frame (a report
-        of several rectangles is counted once, at its last)."""
+    def frame_watch(self):
+        """Starts counting the frames the game presents into its window from now on: the X server's
+        DAMAGE extension reports each drawing into the window, one report a frame (a report of several
+        rectangles is counted once, at its last). Returns the watch and the function that reads the
+        count so far; while the game runs, that follows it to a new window when SDL replaces the one it
+        showed first."""
         self.display.damage_query_version()
-        watch = self.window.damage_create(damage.DamageReportRawRectangles)
+        state = {"watch": self.window.damage_create(damage.DamageReportRawRectangles), "seen": 0}
         self.display.sync()
-        seen = [0]
+        # A watch ended before may have had the same id, and its last reports may still wait in the
+        # queue: they are all in before the reply to the round trip, and set aside unread.
+        while self.display.pending_events():
+            self.display.next_event()
 
-        def count():
+        def count(follow=True):
             while self.display.pending_events():
                 event = self.display.next_event()
-                if (event.type == self.display.extension_event.DamageNotify and event.damage == watch
+                if (event.type == self.display.extension_event.DamageNotify and event.damage == state["watch"]
                         and not event.level & 0x80):
-                    seen[0] += 1
-            return seen[0] >= frames
+                    state["seen"] += 1
+            if follow and self.alive():
+                try:
+                    self.window.get_geometry()
+                except XError:
+                    # The window is gone, and its watch with it: SDL replaced it with a new one.
+                    self.find_window()
+                    state["watch"] = self.window.damage_create(damage.DamageReportRawRectangles)
+                    self.display.sync()
+            return state["seen"]
+        return state, count
+
+    def wait_frames(self, frames, timeout=None):
+        """Waits until the game has presented this many frames from now on, whatever they show."""
+        state, count = self.frame_watch()
         try:
-            self.wait_for(count, f"{frames} frames to be presented", timeout)
+            self.wait_for(lambda: count() >= frames, f"{frames} frames to be presented", timeout)
         finally:
-            self.display.damage_destroy(watch)
-            self.display.sync()
+            if self.alive():
+                self.display.damage_destroy(state["watch"])
+                self.display.sync()
+
+    def frames_to_exit(self, timeout=None):
+        """Waits for the game to end; returns its exit status and the number of frames it presented
+        from now on until then. Fails after timeout."""
+        timeout = self.timeout if timeout is None else timeout
+        _, count = self.frame_watch()
+        status = self.wait_exit(timeout)
+        # Each frame reached the server before the game went on; a round trip brings in the reports
+        # not read yet.
+        self.display.sync()
+        return status, count(follow=False)
 
     def wait_exit(self, timeout=None):
         """Waits for the game to end and returns its exit status; fails after timeout."""
@@ -526,10 +557,29 @@ def faketime_library():
     return found[0]
 
 
+def _stamp(second):
+    return time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(second))
+
+
 def faketime_env(second):
     """Starts the program's clock at that second; it runs on at the normal rate from there."""
-    stamp = time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(second))
-    return {"LD_PRELOAD": faketime_library(), "FAKETIME": "@" + stamp, "TZ": "UTC"}
+    return {"LD_PRELOAD": faketime_library(), "FAKETIME": "@" + _stamp(second), "TZ": "UTC"}
+
+
+def stopped_clock_env(path):
+    """The program's wall clock stands still at the second in the file path (set_stopped_clock), read
+    again at every look at the clock; its monotonic clock, which SDL's ticks and sleeps use, runs."""
+    return {"LD_PRELOAD": faketime_library(), "FAKETIME_TIMESTAMP_FILE": path, "FAKETIME_NO_CACHE": "1",
+            "FAKETIME_DONT_FAKE_MONOTONIC": "1", "TZ": "UTC"}
+
+
+def set_stopped_clock(path, second):
+    """Sets the clock of stopped_clock_env(path) to second. The file is replaced whole, so that the
+    program never reads half of it."""
+    part = path + ".new"
+    with open(part, "w") as f:
+        f.write(_stamp(second) + "\n")
+    os.replace(part, path)
 
 
 # Roadblocks on screen: the red of their striped bar (the kerbs are red too, so the columns of the

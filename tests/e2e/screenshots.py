@@ -7,9 +7,15 @@ race with a roadblock, the timer and shots in flight, and the chase with enemy c
 import os
 import sys
 import tempfile
-import time
 
 import gamedrive as gd
+
+# How long each picture is looked for, in the game's frames (about 100 a second on an idle machine):
+# a shot in flight past a roadblock, the enemy cars gathered before GAME OVER; and the frames the
+# car takes to slow down before it turns off to one side.
+SHOT_FRAMES = 300
+CHASE_FRAMES = 600
+SLOW_DOWN_FRAMES = 50
 
 
 def bullet_pixels(shot):
@@ -34,8 +40,8 @@ def race(run_dir, out_dir, work):
         game.wait_shot(lambda s: any(40 < top < 200 for top, _, _ in gd.roadblock_bands(s, y1=430)),
                        "a roadblock ahead")
         best = None
-        deadline = time.monotonic() + 3
-        while time.monotonic() < deadline:
+        _, frames = game.frame_watch()
+        while frames() < SHOT_FRAMES:
             game.click()
             for _ in range(3):
                 shot = game.shot()
@@ -69,11 +75,11 @@ def chase(run_dir, out_dir, work):
         # The rams scatter them: keep the picture that shows the most of them, before GAME OVER.
         # Standing off to one side, the car draws them up across the road on diverging tracks.
         game.key("Down", 5)
-        time.sleep(0.5)
+        game.wait_frames(SLOW_DOWN_FRAMES)
         game.key("Right", 18)
         best, best_score = None, -1
-        deadline = time.monotonic() + 6
-        while time.monotonic() < deadline:
+        _, frames = game.frame_watch()
+        while frames() < CHASE_FRAMES:
             game.click()
             shot = game.shot()
             if shot.count(lambda r, g, b: (r, g, b) == gd.GAME_OVER_RED, gd.GAME_OVER_RECT, 4):
