@@ -10,6 +10,9 @@ between the last picture without "GAME OVER" and the first with it, and expects 
 after the sixth turn of the second of the earliest possible ram and at most END_SLACK_S after the
 sixth turn of the second of the latest.
 
+Runs under either renderer (CAR_GAME_RENDERER): "GAME OVER" is found by its exact red, which both
+renderers keep.
+
     game_over_test.py PROGRAM ARTIFACT_DIR
 """
 import math

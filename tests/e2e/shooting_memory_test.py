@@ -32,7 +32,17 @@ WARM_UP_S = 3.0
 BULLET_BYTES = 64
 # Pages the allocator, the X connection and the renderer may take on over a run, beside the bullets.
 SLACK_KIB = 8 * 1024
+# Growth is read off the least of SAMPLES readings in frames one after another: the blocks of a
+# frame's texts live in mappings of their own and count in one reading and not in the next (the
+# menu's nine take up to 10 MiB). A single reading, which stops a leak before it takes the machine's
+# memory, may be FLUTTER_KIB above the bound.
+SAMPLES = 12
+FLUTTER_KIB = 16 * 1024
 MENU_FRAMES = 300
+# Frames of the menu before its first measure: the OpenGL driver makes its buffers and compiles its
+# shaders in the first frames (several megabytes, once), within MENU_WARM_UP_KIB.
+MENU_WARM_UP_FRAMES = 100
+MENU_WARM_UP_KIB = 32 * 1024
 # Frames presented between a key or click that changes the screen and the start of the first picture
 # of the new screen: the one that reads the input, one being presented meanwhile, and those that go
 # by while the picture before is taken.
@@ -58,26 +68,42 @@ def free_lane(blocks):
     return not any(gd.in_lane(b, LANE_X) for b in blocks)
 
 
-def watch_growth(game, base_kib, limit_kib, what):
-    """The program's memory now; fails at once when it has grown past limit_kib since base_kib, before a
-    leak can take the machine's memory."""
-    rss = game.rss_kib()
-    gd.check(rss - base_kib <= limit_kib,
-             f"{what}: resident memory grew by {rss - base_kib} KiB (from {base_kib} to {rss} KiB), "
+def grown(what, base_kib, rss_kib, limit_kib):
+    gd.check(rss_kib - base_kib <= limit_kib,
+             f"{what}: resident memory grew by {rss_kib - base_kib} KiB (from {base_kib} to {rss_kib} KiB), "
              f"more than the {limit_kib} KiB allowed")
-    return rss
+    return rss_kib
+
+
+def watch_growth(game, base_kib, limit_kib, what):
+    """The program's memory now; fails at once when one reading has grown past limit_kib and the
+    flutter since base_kib."""
+    return grown(what, base_kib, game.rss_kib(), limit_kib + FLUTTER_KIB)
+
+
+def settled_rss(game, frames):
+    """The least of SAMPLES readings of the program's resident memory, each in a frame of its own."""
+    readings = []
+    for _ in range(SAMPLES):
+        seen = frames.count()
+        game.wait_for(lambda: frames.count() > seen, "a frame")
+        readings.append(game.rss_kib())
+    return min(readings)
 
 
 def menu_phase(game, menu):
     """MENU_FRAMES frames of the menu, its memory read after each few."""
     with game.frame_counter() as frames:
-        game.wait_for(lambda: frames.count() >= 10, "the menu's first frames")
-        base = game.rss_kib()
+        first = game.rss_kib()
+        game.wait_for(lambda: watch_growth(game, first, MENU_WARM_UP_KIB, "in the menu's first frames")
+                      and frames.count() >= MENU_WARM_UP_FRAMES, "the menu's first frames")
+        base = settled_rss(game, frames)
         start = frames.count()
         game.wait_for(lambda: watch_growth(game, base, SLACK_KIB, "in the menu")
                       and frames.count() - start >= MENU_FRAMES, f"{MENU_FRAMES} frames of the menu")
-        rss = game.rss_kib()
+        rss = settled_rss(game, frames)
     print(f"menu: {MENU_FRAMES} frames, resident memory {base} -> {rss} KiB ({rss - base:+d} KiB)")
+    grown(f"over {MENU_FRAMES} frames of the menu", base, rss, SLACK_KIB)
     gd.check(game.shot().same(menu), "the menu's picture changed while it stood")
 
 
@@ -145,7 +171,7 @@ def main():
 
         with game.frame_counter() as frames:
             shots = shoot(game, WARM_UP_S, frames)
-            base = game.rss_kib()
+            base = settled_rss(game, frames)
             played = took = 0.0
             lags = []
             for _ in range(ROUNDS):
@@ -158,7 +184,7 @@ def main():
                 game.shot().save_png(os.path.join(artifacts, "shooting.png"))
                 lags.append(switch(game, frames, lambda: game.key("Escape"), lambda s: s.same(menu), "the menu"))
                 lags.append(switch(game, frames, new_game, in_play, "play"))
-            rss = game.rss_kib()
+            rss = settled_rss(game, frames)
             period = took / max(played, 1)
             bullets_kib = shots * BULLET_BYTES / 1024
             print(f"play: {shots} shots in {took:.1f} s of play over {played:.0f} frames ({1000 * period:.2f} ms "
@@ -166,9 +192,8 @@ def main():
                   f"the bullets take {bullets_kib:.0f} KiB)")
             print(f"frames from Escape or New Game to the new screen: at most {max(lags)}")
             gd.check(played >= took * 10, f"only {played:.0f} frames were presented in {took:.0f} s of play")
-            gd.check(rss - base <= bullets_kib + SLACK_KIB,
-                     f"resident memory grew by {rss - base} KiB over {shots} shots, more than the bullets' "
-                     f"{bullets_kib:.0f} KiB and {SLACK_KIB} KiB")
+            grown(f"over {shots} shots (the bullets take {bullets_kib:.0f} KiB)", base, rss,
+                  int(bullets_kib) + SLACK_KIB)
             switch(game, frames, lambda: game.key("Escape"), lambda s: s.same(menu), "the menu")
 
         bound = EXIT_FRAMES * period
