@@ -4,9 +4,15 @@
 //              the main car and the finish line that are on the window, the timer text rendered,
 //              uploaded, copied and destroyed, present) and the race's 5 ms sleep;
 //   play:      the game's own frame as main runs it, run_frame, and the sleep it asks for;
-//   play_100k: the same with 100,000 bullets behind the car, as a long game leaves them.
+//   play_100k: the same with 100,000 bullets behind the car, as a long game leaves them;
+//   shots:     the game's own frame with a left click every SHOT_EVERY_FRAMES frames, as a player
+//              shoots (about 20 a second), each a bullet made between two frames by the game's own
+//              event handling; the process's resident memory, read after the first round of blocks
+//              and at the end, gives what a thousand shots take (the other loops keep nothing).
 // It also says whether a play frame lasts at least the race's sleep and not several times it.
 // Usage: pace [frames per loop, default 2000]
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +24,7 @@
 #include "long_game.h"
 
 constexpr int BLOCK_FRAMES = 50;
+constexpr int SHOT_EVERY_FRAMES = 3;
 // The race sleeps 5 ms after every frame, whatever the game's own constant says.
 constexpr Uint32 RACE_SLEEP_MS = 5;
 // A play frame whose median period is this many sleeps or more is sleeping several times too long.
@@ -90,10 +97,45 @@ static double ms_since(Uint64 start)
            static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
-static void run_block(game_t* game, world_t* world, const std::vector<copy_t>* reference, samples_t* out)
+// The process's resident memory in bytes (/proc/self/statm), 0 if it cannot be read.
+static double resident_bytes()
+{
+    long pages = 0;
+    long resident = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr) {
+        return 0.0;
+    }
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
+        resident = 0;
+    }
+    std::fclose(statm);
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// A left click at the window's middle, queued as SDL queues the player's: the next frame's event
+// handling fires a bullet from it.
+static void queue_click()
+{
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_LEFT;
+    click.button.state = SDL_PRESSED;
+    click.button.x = WINDOW_WIDTH / 2;
+    click.button.y = WINDOW_HEIGHT / 2;
+    SDL_PushEvent(&click);
+}
+
+// With shots, a click is queued after every SHOT_EVERY_FRAMES-th frame and counted in *shots.
+static void run_block(game_t* game, world_t* world, const std::vector<copy_t>* reference, samples_t* out,
+                      int* shots = nullptr)
 {
     SDL_Event event;
     for (int i = 0; i < BLOCK_FRAMES; ++i) {
+        if (shots != nullptr && i % SHOT_EVERY_FRAMES == 0) {
+            queue_click();
+            ++*shots;
+        }
         const Uint64 start = SDL_GetPerformanceCounter();
         Uint32 sleep = RACE_SLEEP_MS;
         if (reference != nullptr) {
@@ -154,10 +196,21 @@ int main(int argc, char** argv)
     new_world_in_play(&crowded);
     copy_roadblocks(plain, &crowded);
     add_long_game_bullets(&crowded, 100000, BULLET_SPEED);
+    world_t shooting;
+    new_world_in_play(&shooting);
+    copy_roadblocks(plain, &shooting);
 
-    samples_t ref{}, play{}, play_100k{};
+    samples_t ref{}, play{}, play_100k{}, shots{};
+    int fired = 0;
+    int fired_before = 0;
+    double resident_before = 0.0;
     for (int block = 0; block * BLOCK_FRAMES < frames; ++block) {
         const std::vector<copy_t> copies = copies_on_window(plain, &game.textures);
+        if (block == 3) {
+            resident_before = resident_bytes();
+            fired_before = fired;
+        }
+        run_block(&game, &shooting, nullptr, &shots, &fired);
         // The order turns each round, so that no loop always follows the same one.
         switch (block % 3) {
         case 0:
@@ -186,7 +239,7 @@ int main(int argc, char** argv)
     const struct {
         const char* name;
         const samples_t* s;
-    } rows[] = {{"reference", &ref}, {"play", &play}, {"play_100k", &play_100k}};
+    } rows[] = {{"reference", &ref}, {"play", &play}, {"play_100k", &play_100k}, {"shots", &shots}};
     for (const auto& row : rows) {
         std::printf("%-10s %11.3f ms %9.3f ms %11.3f ms %9.3f ms\n", row.name, median(row.s->period),
                     mean(row.s->period), median(row.s->work), mean(row.s->work));
@@ -204,10 +257,21 @@ int main(int argc, char** argv)
     std::printf("PACE %s %s %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", driver, renderer, median(ref.period),
                 median(play.period), median(play_100k.period), median(ref.work), median(play.work),
                 median(play_100k.work), play_over_ref, crowded_over_play);
+    const double shots_over_ref = median(shots.period) / median(ref.period);
+    const double growth = resident_bytes() - resident_before;
+    const int measured = fired - fired_before;
+    const double kib_per_1000 = measured > 0 ? growth / 1024.0 / (measured / 1000.0) : 0.0;
+    std::printf("shots / reference   = %.3f, a shot every %d frames; resident memory %+.0f KiB over the last %d "
+                "shots, %+.1f KiB a thousand (the bullets themselves take 62.5 KiB a thousand)\n",
+                shots_over_ref, SHOT_EVERY_FRAMES, growth / 1024.0, measured, kib_per_1000);
+    std::printf("SHOTS %s %s %.3f %.3f %.3f %d %.1f\n", driver, renderer, median(ref.period), median(shots.period),
+                shots_over_ref, measured, kib_per_1000);
     std::printf("SLEEP %u %.3f %.3f %s\n", RACE_SLEEP_MS, shortest, median(play.period), paced ? "met" : "MISSED");
 
     release_bullets(&crowded);
     clean_data(&crowded);
+    release_bullets(&shooting);
+    clean_data(&shooting);
     close_game(&game);
     return 0;
 }

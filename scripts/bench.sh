@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and runs them all: the pieces of a frame for both editions, then the pace of
-# the race in play on SDL's dummy driver and under Xvfb (software renderer, then SDL's default one).
-# Prints the figures as one table at the end.
+# the race in play, with and without 100,000 bullets and with shots coming every few frames, on SDL's
+# dummy driver and under Xvfb (software renderer, then SDL's default one). Prints the figures as one
+# table at the end.
 #   BUILD_DIR      build directory (default build-bench)
 #   PACE_FRAMES    frames per loop of the pace measure (default 2000)
 #   BENCH_MIN_TIME seconds per benchmark run (default 0.5); each is run 3 times, the median is kept
@@ -19,6 +20,10 @@ bench=$(cd "$build/bench" && pwd)
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT
 export SDL_AUDIODRIVER=dummy MESA_SHADER_CACHE_DISABLE=true
+# The game fixes glibc's threshold for blocks in mappings of their own at its start (src/main.cpp);
+# the measures get the same fixed threshold through glibc's own setting for it. The shots are also
+# measured without it, as glibc's dynamic threshold leaves the heap.
+export MALLOC_MMAP_THRESHOLD_=131072
 # Runs a command in an X server of its own; fails when the server never reports a display.
 in_xvfb() { tests/e2e/gamedrive.py xvfb-run -- "$@"; }
 
@@ -38,6 +43,12 @@ in_xvfb env SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCEL
 echo "== pace, Xvfb, SDL's default renderer"
 in_xvfb env -u SDL_RENDER_DRIVER -u SDL_FRAMEBUFFER_ACCELERATION SDL_VIDEODRIVER=x11 \
   "$bench/pace" "$frames" | tee "$results/pace_xvfb_default.txt"
+for renderer in software default; do
+  echo "== shots without the game's fixed mmap threshold, Xvfb, $renderer renderer"
+  if [ "$renderer" = software ]; then set -- SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0; else set --; fi
+  in_xvfb env -u MALLOC_MMAP_THRESHOLD_ -u SDL_RENDER_DRIVER -u SDL_FRAMEBUFFER_ACCELERATION SDL_VIDEODRIVER=x11 "$@" \
+    "$bench/pace" "$frames" | grep -E '^(shots|SHOTS)' | tee "$results/shots_dynamic_$renderer.txt"
+done
 
 model=$(lscpu | sed -n 's/^Model name: *//p' | head -n1)
 echo
@@ -76,6 +87,16 @@ for label, f in (("dummy driver", "pace_dummy.txt"), ("Xvfb, software, no frameb
     _, sleep, shortest, period, paced = sleep_line.split()
     rows.append((label, float(r1), float(r2), (sleep, shortest, period, paced)))
     print(f"| {label} | {renderer} | {ref} ms | {play} ms | {crowded} ms | {r1} | {r2} |")
+
+print("\n| Shots (a left click every 3 frames) | renderer | reference | shots | shots / reference | shots measured | resident memory a thousand shots |")
+print("|---|---|---:|---:|---:|---:|---:|")
+for label, f in (("dummy driver", "pace_dummy.txt"), ("Xvfb, software, no framebuffer acceleration", "pace_xvfb_software.txt"),
+                 ("Xvfb, SDL's default", "pace_xvfb_default.txt"),
+                 ("Xvfb, software, glibc's dynamic threshold", "shots_dynamic_software.txt"),
+                 ("Xvfb, SDL's default, glibc's dynamic threshold", "shots_dynamic_default.txt")):
+    line = next(l for l in (res / f).read_text().splitlines() if l.startswith("SHOTS "))
+    _, driver, renderer, ref, shots, ratio, measured, kib = line.split()
+    print(f"| {label} | {renderer} | {ref} ms | {shots} ms | {ratio} | {measured} | {float(kib):+.0f} KiB |")
 
 print("\nTargets:")
 def verdict(ok):

@@ -5,6 +5,8 @@ roadblock ahead, until the chequered line reaches the car and the program ends b
 The start second is fixed, so the roadblocks met on the way are checked against the layout that
 second decides.
 
+Runs under either renderer (CAR_GAME_RENDERER): bars and the line are found by ranges of colour.
+
     finish_test.py PROGRAM ARTIFACT_DIR
 """
 import sys

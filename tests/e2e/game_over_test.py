@@ -10,6 +10,9 @@ goes on drawing "GAME OVER" frame after frame, and it ends in the first frame th
 once it is set 6 seconds on. The checks count the game's frames, not the time they take, so that a
 slow machine only makes the run longer.
 
+Runs under either renderer (CAR_GAME_RENDERER): "GAME OVER" is found by its exact red, which both
+renderers keep.
+
     game_over_test.py PROGRAM ARTIFACT_DIR
 """
 import os

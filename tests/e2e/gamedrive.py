@@ -265,17 +265,34 @@ XDG_RUNTIME = tempfile.TemporaryDirectory(prefix="xdg-")
 os.chmod(XDG_RUNTIME.name, 0o700)
 
 
+# The renderers a run can give the game, named by CAR_GAME_RENDERER: "software" (the default) is
+# SDL's software renderer presenting without OpenGL, whose pixels are exact; "default" sets nothing and
+# leaves SDL to its own choice, OpenGL, which in Xvfb (as on any machine without a graphics driver) is
+# Mesa's llvmpipe: the game as a player gets it, with text and scaling a level off here and there.
+RENDERERS = {
+    "software": {"SDL_RENDER_DRIVER": "software", "SDL_FRAMEBUFFER_ACCELERATION": "0"},
+    "default": {},
+}
+
+
+def renderer():
+    """The renderer the run asks for (CAR_GAME_RENDERER, default "software")."""
+    name = os.environ.get("CAR_GAME_RENDERER") or "software"
+    check(name in RENDERERS, f"CAR_GAME_RENDERER={name!r} is none of {sorted(RENDERERS)}")
+    return name
+
+
 def game_env(xvfb):
     env = dict(os.environ)
+    for variable in ("SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION"):
+        env.pop(variable, None)
     env.update({
         "DISPLAY": xvfb.name,
         "XDG_RUNTIME_DIR": XDG_RUNTIME.name,
-        "SDL_RENDER_DRIVER": "software",
-        "SDL_FRAMEBUFFER_ACCELERATION": "0",
         "SDL_AUDIODRIVER": "dummy",
         "MESA_SHADER_CACHE_DISABLE": "true",
     })
-    env.pop("SDL_VIDEODRIVER", None)
+    env.update(RENDERERS[renderer()])
     return env
 
 
@@ -483,6 +500,19 @@ class Game:
         self.display.sync()
         return status, count(follow=False)
 
+    def rss_kib(self):
+        """The program's resident memory now, in KiB (VmRSS of /proc/PID/status)."""
+        self.ended("its memory")
+        with open(f"/proc/{self.proc.pid}/status") as status:
+            for line in status:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+        raise AssertionError(f"/proc/{self.proc.pid}/status has no VmRSS line")
+
+    def frame_counter(self):
+        """A FrameCounter on this game's window."""
+        return FrameCounter(self)
+
     def wait_exit(self, timeout=None):
         """Waits for the game to end and returns its exit status; fails after timeout."""
         timeout = self.timeout if timeout is None else timeout
@@ -507,6 +537,37 @@ class Game:
         if self.display is not None:
             self.display.close()
             self.display = None
+
+
+class FrameCounter:
+    """Counts the frames the game presents from its creation on, whatever they show, while the caller
+    does other things: each call of count() reads the X server's DAMAGE reports that have come (one a
+    frame, as in Game.wait_frames) and returns the frames seen so far. Use it in a with-block."""
+
+    def __init__(self, game):
+        self.game = game
+        self.seen = 0
+        game.display.damage_query_version()
+        self.watch = game.window.damage_create(damage.DamageReportRawRectangles)
+        game.display.sync()
+
+    def count(self):
+        d = self.game.display
+        while d.pending_events():
+            event = d.next_event()
+            if (event.type == d.extension_event.DamageNotify and event.damage == self.watch
+                    and not event.level & 0x80):
+                self.seen += 1
+        return self.seen
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        if self.game.display is not None:
+            self.game.display.damage_destroy(self.watch)
+            self.game.display.sync()
+        return False
 
 
 # The start second and the roadblocks it decides.

@@ -9,6 +9,9 @@ The run directory holds one image, a plain-coloured roadblock, and no font: a fr
 to nothing, so that without its sleep it lasts a fraction of the sleep, and the roadblock's rows are
 read exactly on a black screen. The start second is fixed, so where the roadblocks start is known.
 
+Needs the software renderer (the default of gamedrive.py): under OpenGL on llvmpipe presenting a
+frame alone takes longer than the sleep, and a program without its sleep would pass.
+
     pace_test.py PROGRAM EDITION ARTIFACT_DIR
 """
 import os

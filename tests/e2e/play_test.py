@@ -2,6 +2,10 @@
 """A player's session, in either program: the menu waits, New Game starts the drive, the close button
 does nothing, Escape pauses in the menu, New Game resumes the same drive, Exit quits with status 0.
 
+Runs under either renderer (CAR_GAME_RENDERER): the timer's orange is counted exactly, which both
+renderers keep in the pixels inside the letters; pictures are compared only with pictures of the same
+run.
+
     play_test.py PROGRAM EDITION ARTIFACT_DIR
 """
 import sys
