@@ -12,14 +12,16 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 scripts/install-deps.sh roots
 
-# What each release's root runs, in order: the one place that says which checks run where. The
-# long soak (scripts/ci/sanitize.sh) runs on this machine's release and on unstable, where SDL is
-# sdl2-compat over SDL3; README.md's "Continuous integration" says the same.
+# What each release's root runs, in order: the one place that says which checks run where. Every
+# release gets the suite, the package checks, the house style and the art; the sanitizer build with
+# the long soak (scripts/ci/sanitize.sh) runs on this machine's release only, by .ci/run, to keep
+# CI within its time. README.md's "Continuous integration" says the same.
 supported=(bookworm trixie sid)
+every_release="scripts/test.sh scripts/ci/package.sh scripts/ci/style.sh scripts/ci/art.sh"
 declare -A checks=(
-  [bookworm]="scripts/test.sh scripts/ci/package.sh scripts/ci/style.sh scripts/ci/art.sh"
-  [trixie]="scripts/test.sh scripts/ci/package.sh scripts/ci/style.sh scripts/ci/art.sh"
-  [sid]="scripts/test.sh scripts/ci/package.sh scripts/ci/style.sh scripts/ci/art.sh scripts/ci/sanitize.sh"
+  [bookworm]=$every_release
+  [trixie]=$every_release
+  [sid]=$every_release
 )
 
 sudo=()
