@@ -7,6 +7,7 @@
 # (scripts/install-deps.sh roots).
 #   scripts/fresh-root.sh [--suite SUITE] [--arch ARCH] ROOT [COMMAND...]
 #   scripts/fresh-root.sh --machine-suite    prints the suite a root gets by default, and does nothing
+#   scripts/fresh-root.sh [--suite SUITE] --sources    prints the apt entries a root would get
 #     COMMAND runs in the clone, /root/car-game (default: scripts/play.sh). A ROOT that exists is
 #     used again as it is, clone and installed packages included, if it is of the architecture asked for.
 #     --suite SUITE makes the root of that Debian release: bookworm, trixie, sid, ... (default: this
@@ -24,14 +25,15 @@
 # window on an X server of the host (an Xvfb, say).
 set -euo pipefail
 export LC_ALL=C   # one sort order for the package lists that sort, comm and join compare
-usage() { echo "usage: $0 [--suite SUITE] [--arch ARCH] ROOT [COMMAND...] | --machine-suite" >&2; exit 2; }
+usage() { echo "usage: $0 [--suite SUITE] [--arch ARCH] ROOT [COMMAND...] | --machine-suite | [--suite SUITE] --sources" >&2; exit 2; }
 
 # This machine's apt entries, one a line: URI, suite, components, signed-by file (or -). Both the
 # one-line form (sources.list) and the deb822 form (*.sources) are read; source-package entries and
 # disabled ones are left out.
+apt_dir=${FRESH_ROOT_APT_DIR:-/etc/apt}   # another only for the tests of this reading
 machine_sources() {
   local f
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+  for f in "$apt_dir/sources.list" "$apt_dir"/sources.list.d/*.list; do
     [ -s "$f" ] || continue
     awk '$1 == "deb" {
       signed = "-"; i = 2
@@ -46,7 +48,7 @@ machine_sources() {
       print $i, $(i + 1), comps, signed
     }' "$f"
   done
-  for f in /etc/apt/sources.list.d/*.sources; do
+  for f in "$apt_dir"/sources.list.d/*.sources; do
     [ -s "$f" ] || continue
     # Stanzas are separated by blank lines; a field may go on over lines that start with a space.
     awk 'function flush(   n, u, s, i, j, us, ss) {
@@ -77,19 +79,41 @@ machine_sources() {
 machine_suite() {
   local s
   s=$(machine_sources | awk '$2 !~ /-/ { print $2; exit }')
-  if [ -z "$s" ] && [ -r /etc/os-release ]; then
+  if [ -z "$s" ] && [ "$apt_dir" = /etc/apt ] && [ -r /etc/os-release ]; then
     s=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
   fi
   echo "$s"
+}
+
+# The apt entries of a root of the suite $1, one-line form: the machine's entries with their suites
+# moved to that one, so that bookworm-security of a Debian 12 machine becomes trixie-security for a
+# root of trixie. Unstable has no -updates or -security suite.
+root_sources() {
+  machine_sources | awk -v to="$1" '
+    { rest = ""; s = $2
+      if (s ~ /-/) { rest = s; sub(/^[^-]*/, "", rest) }
+      if (rest != "" && (to == "sid" || to == "unstable" || to == "experimental")) next
+      opts = ($4 == "-") ? "" : "[signed-by=" $4 "] "
+      comps = $3; gsub(/,/, " ", comps)
+      line = "deb " opts $1 " " to rest " " comps
+      if (!(line in seen)) { seen[line] = 1; print line } }'
 }
 
 arch=""
 suite=""
 while [ $# -gt 0 ]; do
   case $1 in
-    --arch | --suite)
+    --arch)
       [ $# -ge 2 ] || usage
-      if [ "$1" = --arch ]; then arch=$2; else suite=$2; fi
+      [[ $2 =~ ^[a-z][a-z0-9]*$ ]] || { echo "fresh-root.sh: '$2' is no Debian architecture name" >&2; exit 2; }
+      arch=$2
+      shift 2
+      ;;
+    --suite)
+      [ $# -ge 2 ] || usage
+      [[ $2 =~ ^[a-z][a-z0-9]*$ ]] ||
+        { echo "fresh-root.sh: '$2' is no Debian release name (bookworm, trixie, sid, ...)" >&2; exit 2; }
+      suite=$2
       shift 2
       ;;
     --machine-suite)
@@ -97,13 +121,15 @@ while [ $# -gt 0 ]; do
       machine_suite
       exit 0
       ;;
+    --sources)
+      [ $# -eq 1 ] || usage
+      [ -n "$suite" ] || suite=$(machine_suite)
+      root_sources "$suite"
+      exit 0
+      ;;
     *) break ;;
   esac
 done
-[ -z "$arch" ] || [[ $arch =~ ^[a-z][a-z0-9]*$ ]] ||
-  { echo "fresh-root.sh: '$arch' is no Debian architecture name" >&2; exit 2; }
-[ -z "$suite" ] || [[ $suite =~ ^[a-z][a-z0-9]*$ ]] ||
-  { echo "fresh-root.sh: '$suite' is no Debian release name (bookworm, trixie, sid, ...)" >&2; exit 2; }
 if [ $# -lt 1 ] || [[ $1 == -* ]]; then usage; fi
 [ "$(id -u)" -eq 0 ] || { echo "fresh-root.sh: needs root (mmdebstrap, mount, chroot)" >&2; exit 1; }
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -166,17 +192,7 @@ if [ ! -e "$root" ]; then
   [ -n "$suite" ] || suite=$(machine_suite)
   [[ $suite =~ ^[a-z][a-z0-9]*$ ]] ||
     { echo "fresh-root.sh: cannot tell this machine's release from its apt sources; name one with --suite" >&2; exit 1; }
-  # The machine's entries with their suites moved to the one asked for: bookworm-security of a
-  # Debian 12 machine becomes trixie-security for a root of trixie. Unstable has no -updates or
-  # -security suite.
-  mapfile -t entries < <(machine_sources | awk -v to="$suite" '
-    { rest = ""; s = $2
-      if (s ~ /-/) { rest = s; sub(/^[^-]*/, "", rest) }
-      if (rest != "" && (to == "sid" || to == "unstable" || to == "experimental")) next
-      opts = ($4 == "-") ? "" : "[signed-by=" $4 "] "
-      comps = $3; gsub(/,/, " ", comps)
-      line = "deb " opts $1 " " to rest " " comps
-      if (!(line in seen)) { seen[line] = 1; print line } }')
+  mapfile -t entries < <(root_sources "$suite")
   [ ${#entries[@]} -gt 0 ] || { echo "fresh-root.sh: this machine has no apt sources to take the archive from" >&2; exit 1; }
   echo "== making a fresh Debian $suite root of $arch in $root from:"
   printf '     %s\n' "${entries[@]}"
