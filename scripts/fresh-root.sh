@@ -205,8 +205,12 @@ root_arch=$(chroot "$root" dpkg --print-architecture) ||
   { echo "fresh-root.sh: $root is a root of $root_arch, not $arch (--arch $root_arch takes it)" >&2; exit 1; }
 clone=$root/root/car-game
 if [ ! -d "$clone" ]; then
-  git clone --quiet "$repo" "$clone"
-  git -C "$clone" checkout --quiet --detach "$(git -C "$repo" rev-parse HEAD)"
+  # The committed tree comes over in a bundle of HEAD that the checkout's owner writes: run through
+  # sudo, this script is root, and git refuses root a repository that another user owns.
+  bundle=$root/tmp/car-game.bundle
+  (cd / && runuser -u "$(stat -c %U -- "$repo")" -- git -C "$repo" bundle create --quiet - HEAD) >"$bundle"
+  git -c advice.detachedHead=false clone --quiet "$bundle" "$clone"
+  rm -f -- "$bundle"
 fi
 echo "== $(git -C "$clone" log --oneline -1)"
 if [ -e /etc/resolv.conf ]; then cp -L /etc/resolv.conf "$root/etc/resolv.conf"; fi
