@@ -1,29 +1,135 @@
 #!/usr/bin/env bash
-# Measures what the project installs on a fresh Debian 12 machine: makes a new Debian 12 root file
-# system with mmdebstrap from this machine's apt sources, clones the committed tree (HEAD) into it,
-# runs one command there as root in a chroot, and prints how many packages that command installed,
-# with their download and installed sizes. A manual tool for the README's figures, not run by CI;
-# needs root and mmdebstrap (apt-get install mmdebstrap).
-#   scripts/fresh-root.sh [--arch ARCH] ROOT [COMMAND...]
+# Runs one command on a fresh Debian machine of any release: makes a new root file system of the
+# suite with mmdebstrap from this machine's apt sources, clones the committed tree (HEAD) into it,
+# runs the command there as root in a chroot, and prints how many packages that command installed,
+# with their download and installed sizes. The README's package counts come from it, and CI runs
+# the suite of the other releases through it (scripts/ci/releases.sh). Needs root and mmdebstrap
+# (scripts/install-deps.sh roots).
+#   scripts/fresh-root.sh [--suite SUITE] [--arch ARCH] ROOT [COMMAND...]
+#   scripts/fresh-root.sh --machine-suite    prints the suite a root gets by default, and does nothing
+#   scripts/fresh-root.sh [--suite SUITE] --sources    prints the apt entries a root would get
 #     COMMAND runs in the clone, /root/car-game (default: scripts/play.sh). A ROOT that exists is
 #     used again as it is, clone and installed packages included, if it is of the architecture asked for.
+#     --suite SUITE makes the root of that Debian release: bookworm, trixie, sid, ... (default: this
+#     machine's own, the suite of its apt sources, else VERSION_CODENAME of /etc/os-release). The
+#     root gets this machine's archives with their suites moved to SUITE: its -updates and -security
+#     suites go along where the machine has them, except to sid, which has none.
 #     --arch ARCH makes (or takes) a root of another Debian architecture: s390x, arm64, i386, ... One
 #     that this machine runs natively (i386 on amd64) runs under `setarch linux32`; any other runs
 #     under qemu-user, which needs arch-test, qemu-user-static and a binfmt_misc handler for ARCH
 #     with the flag F. That handler is the whole machine's: this script only checks for it, up
 #     front, and says what is missing; register it by hand and remove it afterwards (README.md).
+# The root is a throw-away test machine: its apt accepts a Release file past its Valid-Until date,
+# as an archive copy's unstable often is (the signatures are still checked).
 # With DISPLAY set, the command gets it and the host's /tmp/.X11-unix, so the game can open its
 # window on an X server of the host (an Xvfb, say).
 set -euo pipefail
 export LC_ALL=C   # one sort order for the package lists that sort, comm and join compare
-usage() { echo "usage: $0 [--arch ARCH] ROOT [COMMAND...]" >&2; exit 2; }
+usage() { echo "usage: $0 [--suite SUITE] [--arch ARCH] ROOT [COMMAND...] | --machine-suite | [--suite SUITE] --sources" >&2; exit 2; }
+
+# This machine's apt entries, one a line: URI, suite, components, signed-by file (or -). Both the
+# one-line form (sources.list) and the deb822 form (*.sources) are read; source-package entries and
+# disabled ones are left out.
+apt_dir=${FRESH_ROOT_APT_DIR:-/etc/apt}   # another only for the tests of this reading
+machine_sources() {
+  local f
+  for f in "$apt_dir/sources.list" "$apt_dir"/sources.list.d/*.list; do
+    [ -s "$f" ] || continue
+    awk '$1 == "deb" {
+      signed = "-"; i = 2
+      if ($2 ~ /^\[/) {
+        for (; i <= NF; i++) {
+          if ($i ~ /^\[?signed-by=/) { signed = $i; sub(/^\[?signed-by=/, "", signed); sub(/\]$/, "", signed) }
+          if ($i ~ /\]$/) break
+        }
+        i++
+      }
+      comps = ""; for (j = i + 2; j <= NF; j++) comps = comps (comps == "" ? "" : ",") $j
+      print $i, $(i + 1), comps, signed
+    }' "$f"
+  done
+  for f in "$apt_dir"/sources.list.d/*.sources; do
+    [ -s "$f" ] || continue
+    # Stanzas are separated by blank lines; a field may go on over lines that start with a space.
+    awk 'function flush(   n, u, s, i, j, us, ss) {
+           if (types ~ /(^| )deb( |$)/ && enabled != "no") {
+             n = split(uris, us, " "); split(suites, ss, " ")
+             for (i = 1; i <= n; i++) for (j = 1; j in ss; j++) print us[i], ss[j], comps, signed
+           }
+           types = uris = suites = comps = ""; signed = "-"; enabled = ""; field = ""
+         }
+         BEGIN { signed = "-" }
+         /^#/ { next }
+         /^[ \t]*$/ { flush(); next }
+         /^[ \t]/ { if (field == "uris") uris = uris " " $1; next }
+         { field = tolower($1); sub(/:$/, "", field); value = $0; sub(/^[^:]*:[ \t]*/, "", value) }
+         field == "types" { types = value }
+         field == "uris" { uris = value }
+         field == "suites" { suites = value }
+         field == "components" { comps = value; gsub(/[ \t]+/, ",", comps) }
+         field == "signed-by" { signed = (value ~ /^\//) ? value : "-" }
+         field == "enabled" { enabled = tolower(value) }
+         END { flush() }' "$f"
+  done
+}
+
+# This machine's release: the suite of its first archive entry that is a release itself (bookworm,
+# not bookworm-updates), else what /etc/os-release says. On unstable, os-release names the next
+# release, not sid, so the sources come first.
+machine_suite() {
+  local s
+  s=$(machine_sources | awk '$2 !~ /-/ { print $2; exit }')
+  if [ -z "$s" ] && [ "$apt_dir" = /etc/apt ] && [ -r /etc/os-release ]; then
+    s=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  fi
+  echo "$s"
+}
+
+# The apt entries of a root of the suite $1, one-line form: the machine's entries with their suites
+# moved to that one, so that bookworm-security of a Debian 12 machine becomes trixie-security for a
+# root of trixie. Unstable has no -updates or -security suite.
+root_sources() {
+  machine_sources | awk -v to="$1" '
+    { rest = ""; s = $2
+      if (s ~ /-/) { rest = s; sub(/^[^-]*/, "", rest) }
+      if (rest != "" && (to == "sid" || to == "unstable" || to == "experimental")) next
+      opts = ($4 == "-") ? "" : "[signed-by=" $4 "] "
+      comps = $3; gsub(/,/, " ", comps)
+      line = "deb " opts $1 " " to rest " " comps
+      if (!(line in seen)) { seen[line] = 1; print line } }'
+}
+
 arch=""
-if [ "${1:-}" = --arch ]; then
-  [ $# -ge 2 ] || usage
-  arch=$2
-  shift 2
-  [[ $arch =~ ^[a-z][a-z0-9]*$ ]] || { echo "fresh-root.sh: '$arch' is no Debian architecture name" >&2; exit 2; }
-fi
+suite=""
+while [ $# -gt 0 ]; do
+  case $1 in
+    --arch)
+      [ $# -ge 2 ] || usage
+      [[ $2 =~ ^[a-z][a-z0-9]*$ ]] || { echo "fresh-root.sh: '$2' is no Debian architecture name" >&2; exit 2; }
+      arch=$2
+      shift 2
+      ;;
+    --suite)
+      [ $# -ge 2 ] || usage
+      [[ $2 =~ ^[a-z][a-z0-9]*$ ]] ||
+        { echo "fresh-root.sh: '$2' is no Debian release name (bookworm, trixie, sid, ...)" >&2; exit 2; }
+      suite=$2
+      shift 2
+      ;;
+    --machine-suite)
+      [ $# -eq 1 ] || usage
+      machine_suite
+      exit 0
+      ;;
+    --sources)
+      [ $# -eq 1 ] || usage
+      [ -n "$suite" ] || suite=$(machine_suite)
+      root_sources "$suite"
+      exit 0
+      ;;
+    *) break ;;
+  esac
+done
 if [ $# -lt 1 ] || [[ $1 == -* ]]; then usage; fi
 [ "$(id -u)" -eq 0 ] || { echo "fresh-root.sh: needs root (mmdebstrap, mount, chroot)" >&2; exit 1; }
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -81,14 +187,17 @@ if [ "$arch" != "$host_arch" ]; then
 fi
 
 if [ ! -e "$root" ]; then
-  command -v mmdebstrap >/dev/null || { echo "fresh-root.sh: needs mmdebstrap (apt-get install mmdebstrap)" >&2; exit 1; }
-  sources=()
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-    if [ -s "$f" ] && grep -q '^[^#]' "$f"; then sources+=("$f"); fi
-  done
-  [ ${#sources[@]} -gt 0 ] || { echo "fresh-root.sh: this machine has no apt sources to copy" >&2; exit 1; }
-  echo "== making a fresh Debian 12 root of $arch in $root"
-  mmdebstrap --quiet --arch="$arch" bookworm "$root" "${sources[@]}"
+  command -v mmdebstrap >/dev/null ||
+    { echo "fresh-root.sh: needs mmdebstrap (scripts/install-deps.sh roots)" >&2; exit 1; }
+  [ -n "$suite" ] || suite=$(machine_suite)
+  [[ $suite =~ ^[a-z][a-z0-9]*$ ]] ||
+    { echo "fresh-root.sh: cannot tell this machine's release from its apt sources; name one with --suite" >&2; exit 1; }
+  mapfile -t entries < <(root_sources "$suite")
+  [ ${#entries[@]} -gt 0 ] || { echo "fresh-root.sh: this machine has no apt sources to take the archive from" >&2; exit 1; }
+  echo "== making a fresh Debian $suite root of $arch in $root from:"
+  printf '     %s\n' "${entries[@]}"
+  mmdebstrap --quiet --arch="$arch" --aptopt='Acquire::Check-Valid-Until "false"' "$suite" "$root" "${entries[@]}" ||
+    { echo "fresh-root.sh: mmdebstrap could not make the $suite root in $root" >&2; exit 1; }
 fi
 root_arch=$(chroot "$root" dpkg --print-architecture) ||
   { echo "fresh-root.sh: cannot run the programs of $root here" >&2; exit 1; }
@@ -96,8 +205,12 @@ root_arch=$(chroot "$root" dpkg --print-architecture) ||
   { echo "fresh-root.sh: $root is a root of $root_arch, not $arch (--arch $root_arch takes it)" >&2; exit 1; }
 clone=$root/root/car-game
 if [ ! -d "$clone" ]; then
-  git clone --quiet "$repo" "$clone"
-  git -C "$clone" checkout --quiet --detach "$(git -C "$repo" rev-parse HEAD)"
+  # The committed tree comes over in a bundle of HEAD that the checkout's owner writes: run through
+  # sudo, this script is root, and git refuses root a repository that another user owns.
+  bundle=$root/tmp/car-game.bundle
+  (cd / && runuser -u "$(stat -c %U -- "$repo")" -- git -C "$repo" bundle create --quiet - HEAD) >"$bundle"
+  git -c advice.detachedHead=false clone --quiet "$bundle" "$clone"
+  rm -f -- "$bundle"
 fi
 echo "== $(git -C "$clone" log --oneline -1)"
 if [ -e /etc/resolv.conf ]; then cp -L /etc/resolv.conf "$root/etc/resolv.conf"; fi
@@ -116,6 +229,12 @@ bind() {  # host-path path-in-root
   mount --make-rslave "$root$2"
   mounted+=("$root$2")
 }
+# The root is a mount point of its own, as a machine's / is: without that, nothing inside it can
+# make a private mount namespace (unshare cannot change the propagation of a / that is no mount),
+# which the launcher test and the package check use to move the font where another release keeps it.
+mount --bind "$root" "$root"
+mount --make-private "$root"
+mounted+=("$root")
 bind /proc /proc
 bind /sys /sys
 bind /dev /dev

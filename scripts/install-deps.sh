@@ -41,10 +41,14 @@ declare -A groups=(
   # menu entries' and AppStream components' validators, man with groff for the manual pages, and
   # git for the export and the other user's checkout that must build the same .deb.
   [package-check]="lintian desktop-file-utils appstream man-db groff-base git"
-  # The house style of the C++ sources (scripts/ci/style.sh).
-  [style]="clang-format"
+  # The house style of the C++ sources (scripts/ci/style.sh), with git for the list of them.
+  [style]="clang-format git"
+  # Fresh roots of other Debian releases and architectures (scripts/fresh-root.sh, and CI's
+  # scripts/ci/releases.sh): mmdebstrap makes them, arch-test tells which architectures run here,
+  # git clones the tree into them.
+  [roots]="mmdebstrap arch-test git"
 )
-order=(play test bench package package-check debhelper style)
+order=(play test bench package package-check debhelper style roots)
 
 list_only=0
 if [ "${1:-}" = --list ]; then

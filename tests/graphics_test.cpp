@@ -499,20 +499,12 @@ protected:
 TEST_F(Assets, CleanTexturesReleasesEveryTextureAndTheFont)
 {
     const int baseline = sdl_allocations();
-    SDL_Texture** fields[] = {
-        &res.main_car,
-        &res.enemy_car,
-        &res.barrage,
-        &res.road,
-        &res.bullet,
-        &res.menu,
-        &res.exit_button,
-        &res.new_game_button,
-        &res.settings_button,
+    std::vector<SDL_Texture**> fields = {&res.main_car,    &res.enemy_car,       &res.barrage,
+                                         &res.road,        &res.bullet,          &res.menu,
+                                         &res.exit_button, &res.new_game_button, &res.settings_button};
 #if EDITION == 3
-        &res.finish_line,
+    fields.push_back(&res.finish_line);
 #endif
-    };
     for (SDL_Texture** f : fields) {
         *f = c.texture(8, 8, C_MAIN);
     }

@@ -149,9 +149,10 @@ TEST(StartUp, WhenSdlCannotStartNothingAfterItIsStarted)
 }
 
 // Which texture field holds which image file; the three buttons share one file.
+using texture_member = SDL_Texture* resources_t::*;
 struct texture_field {
     const char* name;
-    SDL_Texture* resources_t::*field;
+    texture_member field;
     const char* file;
 };
 

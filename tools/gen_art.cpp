@@ -723,8 +723,7 @@ static image_t draw_menu()
                 if (dx < std::max(span, 8 * rows)) {  // the middle line: 4 * depth each side, or half a pixel
                     c = mix(c, rgb_t{170, 170, 160}, (dash ? 0.8 : 0.0) * crisp + 0.15);
                 }
-                const double e = dx / static_cast<double>(half_road);
-                if (e > 0.92 && e < 0.95) {
+                if (25 * dx > 23 * half_road && 20 * dx < 19 * half_road) {  // the white edge line, 0.92-0.95
                     c = mix(c, rgb_t{150, 150, 146}, 0.2 + 0.5 * crisp);
                 }
             } else if (25 * dx < 27 * half_road) {  // the kerb is 8% of the road's half width
