@@ -282,8 +282,15 @@ def renderer():
     return name
 
 
+# A runtime directory of the runs' own, as a session gives each user, removed when the driver ends:
+# without one, libwayland (which Mesa's OpenGL and SDL 3 load) prints "XDG_RUNTIME_DIR is invalid".
+RUNTIME_DIR = tempfile.TemporaryDirectory(prefix="xdg-")
+os.chmod(RUNTIME_DIR.name, 0o700)
+
+
 def game_env(xvfb):
     env = dict(os.environ)
+    env["XDG_RUNTIME_DIR"] = RUNTIME_DIR.name
     for variable in ("SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION"):
         env.pop(variable, None)
     env.update({
