@@ -2,10 +2,10 @@
 or which display named in the environment would not open, or SDL's own text when SDL_VIDEODRIVER
 picks the driver, when the sound does not open or when no renderer draws on the display), one line
 follows saying that the game cannot start and what failed, and the program ends with status 1,
-leaving nothing allocated and printing nothing on the standard output. The README's Troubleshooting
+leaving nothing allocated and printing nothing on the standard output. docs/troubleshooting.md
 quotes the messages of every case as they are printed.
 
-usage: no_display_test.py PROGRAM RUN_DIR README CASE
+usage: no_display_test.py PROGRAM RUN_DIR TROUBLESHOOTING CASE
   CASE is one of the names of CASES below.
 """
 import contextlib
