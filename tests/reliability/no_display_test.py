@@ -75,7 +75,7 @@ def dead_x_display():
 
 
 def readme_quotes(readme, message):
-    """Whether the README quotes message (in backticks), with any display or driver name in it."""
+    """Whether the text quotes message (in backticks), with any display or driver name in it."""
     parts = re.split(r"\{[A-Z_]+\}", message)
     pattern = r"[\w:/-][\w:./-]*".join(re.escape(p) for p in parts)
     return re.search("`" + pattern + "`", readme) is not None
