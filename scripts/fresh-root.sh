@@ -2,7 +2,7 @@
 # Runs one command on a fresh Debian machine of any release: makes a new root file system of the
 # suite with mmdebstrap from this machine's apt sources, clones the committed tree (HEAD) into it,
 # runs the command there as root in a chroot, and prints how many packages that command installed,
-# with their download and installed sizes. The README's package counts come from it, and CI runs
+# with their download and installed sizes (the counts of docs/performance.md come from it), and CI runs
 # the suite of the other releases through it (scripts/ci/releases.sh). Needs root and mmdebstrap
 # (scripts/install-deps.sh roots).
 #   scripts/fresh-root.sh [--suite SUITE] [--arch ARCH] ROOT [COMMAND...]
@@ -18,7 +18,8 @@
 #     that this machine runs natively (i386 on amd64) runs under `setarch linux32`; any other runs
 #     under qemu-user, which needs arch-test, qemu-user-static and a binfmt_misc handler for ARCH
 #     with the flag F. That handler is the whole machine's: this script only checks for it, up
-#     front, and says what is missing; register it by hand and remove it afterwards (README.md).
+#     front, and says what is missing; register it by hand and remove it afterwards
+#     (docs/building.md).
 # The root is a throw-away test machine: its apt accepts a Release file past its Valid-Until date,
 # as an archive copy's unstable often is (the signatures are still checked).
 # With DISPLAY set, the command gets it and the host's /tmp/.X11-unix, so the game can open its
@@ -178,8 +179,8 @@ if [ "$arch" != "$host_arch" ]; then
     if [ ${#missing[@]} -gt 0 ]; then
       echo "fresh-root.sh: $arch does not run natively here and needs qemu-user through binfmt_misc:" >&2
       printf '  %s\n' "${missing[@]}" >&2
-      echo "Register the handler by hand and remove it afterwards, as README.md's \"Tests on another" \
-        "architecture\" says (this script never does)." >&2
+      echo "Register the handler by hand and remove it afterwards, as docs/building.md's" \
+        "\"Tests on another architecture\" says (this script never does)." >&2
       exit 1
     fi
     echo "== $arch runs here under qemu-user ($(sed -n 's/^interpreter //p' "$handler"))"

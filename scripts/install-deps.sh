@@ -3,9 +3,13 @@
 # with sudo.
 #   scripts/install-deps.sh play            what building and playing need (scripts/play.sh)
 #   scripts/install-deps.sh play test       and what the tests need (scripts/test.sh)
-#   scripts/install-deps.sh GROUP...        any of the groups below; no group: all of them
+#   scripts/install-deps.sh GROUP...        any of the groups below
 #   scripts/install-deps.sh --list GROUP... prints the groups' packages, one a line, installs nothing
+#   scripts/install-deps.sh                 installs nothing: prints every group, what it is for and
+#                                           its packages, and asks for the groups to install
 set -euo pipefail
+me=install-deps.sh
+. "$(dirname "$0")/lib/common.sh"
 
 # The package of Liberation Sans 2, the game's font: fonts-liberation2 on Debian 12; from 13 on that
 # is a transitional package and the font is fonts-liberation's (whose 1.x on 12 is another font,
@@ -58,17 +62,43 @@ declare -A groups=(
   [roots]="mmdebstrap arch-test git"
 )
 order=(play test bench package package-check debhelper style roots)
+# What each group is for, in the list that a run without a group prints.
+declare -A purpose=(
+  [play]="building and playing (scripts/play.sh)"
+  [test]="the tests (scripts/test.sh, with play)"
+  [bench]="the benchmarks (scripts/bench.sh)"
+  [package]="building the .deb (scripts/package.sh)"
+  [package-check]="Debian's checks of the .deb (scripts/ci/package.sh)"
+  [debhelper]="a Debian maintainer's build (scripts/ci/debhelper.sh)"
+  [style]="the house style (scripts/ci/style.sh)"
+  [roots]="fresh roots of other releases (scripts/fresh-root.sh)"
+)
+
+usage() {
+  echo "usage: $0 GROUP...          installs the missing Debian packages of the groups"
+  echo "       $0 --list GROUP...   prints the groups' packages, one a line, and installs nothing"
+  echo "Groups, with the packages of each on this machine:"
+  local group
+  for group in "${order[@]}"; do
+    printf '  %-14s %s:\n  %-14s   %s\n' "$group" "${purpose[$group]}" "" "${groups[$group]}"
+  done
+}
 
 list_only=0
-if [ "${1:-}" = --list ]; then
-  list_only=1
-  shift
-fi
+case "${1:-}" in
+  -h | --help) usage; exit 0 ;;
+  --list) list_only=1; shift ;;
+esac
 wanted=("$@")
-[ ${#wanted[@]} -gt 0 ] || wanted=("${order[@]}")
+if [ ${#wanted[@]} -eq 0 ]; then
+  # Every group together is some 30 packages and hundreds with what they depend on: that is asked
+  # for by name, never taken as the default.
+  { usage; echo "Name the groups to install, for example: $0 play"; } >&2
+  exit 2
+fi
 packages=()
 for group in "${wanted[@]}"; do
-  [ -n "${groups[$group]+set}" ] || { echo "install-deps.sh: no group '$group' (groups: ${order[*]})" >&2; exit 2; }
+  [ -n "${groups[$group]+set}" ] || { echo "$me: no group '$group' (groups: ${order[*]})" >&2; exit 2; }
   read -r -a list <<<"${groups[$group]}"
   packages+=("${list[@]}")
 done
@@ -86,11 +116,6 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
-sudo=()
-if [ "$(id -u)" -ne 0 ]; then
-  command -v sudo >/dev/null || { echo "Need root or sudo to install: ${missing[*]}" >&2; exit 1; }
-  sudo=(sudo)
-fi
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+note "installing, for ${wanted[*]}: ${missing[*]}"
+as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

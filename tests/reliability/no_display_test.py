@@ -2,10 +2,10 @@
 or which display named in the environment would not open, or SDL's own text when SDL_VIDEODRIVER
 picks the driver, when the sound does not open or when no renderer draws on the display), one line
 follows saying that the game cannot start and what failed, and the program ends with status 1,
-leaving nothing allocated and printing nothing on the standard output. The README's Troubleshooting
+leaving nothing allocated and printing nothing on the standard output. docs/troubleshooting.md
 quotes the messages of every case as they are printed.
 
-usage: no_display_test.py PROGRAM RUN_DIR README CASE
+usage: no_display_test.py PROGRAM RUN_DIR TROUBLESHOOTING CASE
   CASE is one of the names of CASES below.
 """
 import contextlib
@@ -75,7 +75,7 @@ def dead_x_display():
 
 
 def readme_quotes(readme, message):
-    """Whether the README quotes message (in backticks), with any display or driver name in it."""
+    """Whether the text quotes message (in backticks), with any display or driver name in it."""
     parts = re.split(r"\{[A-Z_]+\}", message)
     pattern = r"[\w:/-][\w:./-]*".join(re.escape(p) for p in parts)
     return re.search("`" + pattern + "`", readme) is not None
