@@ -306,34 +306,35 @@ TEST_F(Helpers, AnImageWithoutRendererToMakeItsTextureOnIsTold)
     EXPECT_EQ(err, std::string("Erreur pendant creation de la texture liee a l'image chargee: ") + SDL_GetError());
 }
 
-// The game's font file cut short after its first 200,000 bytes, in dir: it still opens, but draws
-// every letter as nothing. Empty when the font cannot be read or the copy written.
-std::string cut_font(temp_dir& dir)
-{
-    const std::string cut = dir.file("cut.ttf");
-    std::vector<char> head(200000);
-    std::FILE* in = std::fopen(font_path().c_str(), "rb");
-    const bool read = in != nullptr && std::fread(head.data(), 1, head.size(), in) == head.size();
-    if (in != nullptr) {
-        std::fclose(in);
-    }
-    std::FILE* out = read ? std::fopen(cut.c_str(), "wb") : nullptr;
-    const bool written = out != nullptr && std::fwrite(head.data(), 1, head.size(), out) == head.size();
-    if (out != nullptr) {
-        std::fclose(out);
-    }
-    return written ? cut : std::string();
-}
-
-// A font file cut short still opens, but draws every letter as nothing: load_font says so once and
-// gives null, as for a font that does not open.
-TEST_F(Helpers, AFontThatOpensButCannotDrawIsToldOnceAndGivesNull)
-{
+// The game's font file cut short after its first 200,000 bytes, in a scratch directory: it still
+// opens, but draws every letter as nothing.
+class HelpersCutFont : public Helpers {
+protected:
     temp_dir dir;
-    ASSERT_FALSE(dir.path.empty());
-    const std::string cut = cut_font(dir);
-    ASSERT_FALSE(cut.empty()) << "a cut copy of " << font_path();
+    std::string cut;
 
+    void SetUp() override
+    {
+        Helpers::SetUp();
+        ASSERT_FALSE(dir.path.empty());
+        std::vector<char> head(200000);
+        std::FILE* in = std::fopen(font_path().c_str(), "rb");
+        ASSERT_NE(in, nullptr) << font_path();
+        const size_t read = std::fread(head.data(), 1, head.size(), in);
+        std::fclose(in);
+        ASSERT_EQ(read, head.size()) << font_path();
+        cut = dir.file("cut.ttf");
+        std::FILE* out = std::fopen(cut.c_str(), "wb");
+        ASSERT_NE(out, nullptr) << cut;
+        const size_t written = std::fwrite(head.data(), 1, head.size(), out);
+        std::fclose(out);
+        ASSERT_EQ(written, head.size()) << cut;
+    }
+};
+
+// load_font says so once and gives null, as for a font that does not open.
+TEST_F(HelpersCutFont, AFontThatOpensButCannotDrawIsToldOnceAndGivesNull)
+{
     CaptureStderr();
     TTF_Font* font = load_font(cut.c_str(), 200);
     canvas c;
@@ -350,12 +351,8 @@ TEST_F(Helpers, AFontThatOpensButCannotDrawIsToldOnceAndGivesNull)
 
 // The font load_font turns away for drawing nothing is closed there: it gives back every block SDL
 // and SDL_ttf made for it (tests/sdl_allocations.h).
-TEST_F(Helpers, AFontTurnedAwayIsClosed)
+TEST_F(HelpersCutFont, AFontTurnedAwayIsClosed)
 {
-    temp_dir dir;
-    ASSERT_FALSE(dir.path.empty());
-    const std::string cut = cut_font(dir);
-    ASSERT_FALSE(cut.empty()) << "a cut copy of " << font_path();
     // What the first refusal leaves with SDL (the thread's error text) is not the font's: one refusal,
     // counted, leaves that behind.
     sdl_allocations();
