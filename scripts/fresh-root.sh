@@ -25,6 +25,7 @@
 # With DISPLAY set, the command gets it and the host's /tmp/.X11-unix, so the game can open its
 # window on an X server of the host (an Xvfb, say).
 set -euo pipefail
+. "$(dirname "$0")/lib/common.sh"
 export LC_ALL=C   # one sort order for the package lists that sort, comm and join compare
 usage() { echo "usage: $0 [--suite SUITE] [--arch ARCH] ROOT [COMMAND...] | --machine-suite | [--suite SUITE] --sources" >&2; exit 2; }
 
@@ -106,14 +107,14 @@ while [ $# -gt 0 ]; do
   case $1 in
     --arch)
       [ $# -ge 2 ] || usage
-      [[ $2 =~ ^[a-z][a-z0-9]*$ ]] || { echo "fresh-root.sh: '$2' is no Debian architecture name" >&2; exit 2; }
+      [[ $2 =~ ^[a-z][a-z0-9]*$ ]] || die --status 2 "'$2' is no Debian architecture name"
       arch=$2
       shift 2
       ;;
     --suite)
       [ $# -ge 2 ] || usage
       [[ $2 =~ ^[a-z][a-z0-9]*$ ]] ||
-        { echo "fresh-root.sh: '$2' is no Debian release name (bookworm, trixie, sid, ...)" >&2; exit 2; }
+        die --status 2 "'$2' is no Debian release name (bookworm, trixie, sid, ...)"
       suite=$2
       shift 2
       ;;
@@ -132,7 +133,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 if [ $# -lt 1 ] || [[ $1 == -* ]]; then usage; fi
-[ "$(id -u)" -eq 0 ] || { echo "fresh-root.sh: needs root (mmdebstrap, mount, chroot)" >&2; exit 1; }
+[ "$(id -u)" -eq 0 ] || die "needs root (mmdebstrap, mount, chroot)"
 repo=$(cd "$(dirname "$0")/.." && pwd)
 root=$1
 shift
@@ -146,10 +147,10 @@ if [ "$arch" != "$host_arch" ]; then
   # Whether ARCH runs here, and how: natively, or under qemu-user through binfmt_misc. Everything that
   # is missing is said at once.
   command -v arch-test >/dev/null ||
-    { echo "fresh-root.sh: needs arch-test to see whether $arch runs here (apt-get install arch-test)" >&2; exit 1; }
+    die "needs arch-test to see whether $arch runs here (apt-get install arch-test)"
   known=0
   arch-test "$arch" >/dev/null 2>&1 || known=$?
-  [ "$known" -ne 2 ] || { echo "fresh-root.sh: arch-test knows no architecture '$arch'" >&2; exit 2; }
+  [ "$known" -ne 2 ] || die --status 2 "arch-test knows no architecture '$arch'"
   if arch-test -n "$arch" >/dev/null 2>&1; then
     echo "== $arch runs natively here (as a 32-bit personality)"
     in_root=(setarch linux32 chroot)
@@ -177,10 +178,12 @@ if [ "$arch" != "$host_arch" ]; then
       missing+=("arch-test $arch fails: $(arch-test "$arch" 2>&1 || true)")
     fi
     if [ ${#missing[@]} -gt 0 ]; then
-      echo "fresh-root.sh: $arch does not run natively here and needs qemu-user through binfmt_misc:" >&2
-      printf '  %s\n' "${missing[@]}" >&2
-      echo "Register the handler by hand and remove it afterwards, as docs/building.md's" \
-        "\"Tests on another architecture\" says (this script never does)." >&2
+      {
+        echo "$me: $arch does not run natively here and needs qemu-user through binfmt_misc:"
+        printf '  %s\n' "${missing[@]}"
+        echo "Register the handler by hand and remove it afterwards, as docs/building.md's" \
+          "\"Tests on another architecture\" says (this script never does)."
+      } >&2
       exit 1
     fi
     echo "== $arch runs here under qemu-user ($(sed -n 's/^interpreter //p' "$handler"))"
@@ -189,21 +192,21 @@ fi
 
 if [ ! -e "$root" ]; then
   command -v mmdebstrap >/dev/null ||
-    { echo "fresh-root.sh: needs mmdebstrap (scripts/install-deps.sh roots)" >&2; exit 1; }
+    die "needs mmdebstrap (scripts/install-deps.sh roots)"
   [ -n "$suite" ] || suite=$(machine_suite)
   [[ $suite =~ ^[a-z][a-z0-9]*$ ]] ||
-    { echo "fresh-root.sh: cannot tell this machine's release from its apt sources; name one with --suite" >&2; exit 1; }
+    die "cannot tell this machine's release from its apt sources; name one with --suite"
   mapfile -t entries < <(root_sources "$suite")
-  [ ${#entries[@]} -gt 0 ] || { echo "fresh-root.sh: this machine has no apt sources to take the archive from" >&2; exit 1; }
+  [ ${#entries[@]} -gt 0 ] || die "this machine has no apt sources to take the archive from"
   echo "== making a fresh Debian $suite root of $arch in $root from:"
   printf '     %s\n' "${entries[@]}"
   mmdebstrap --quiet --arch="$arch" --aptopt='Acquire::Check-Valid-Until "false"' "$suite" "$root" "${entries[@]}" ||
-    { echo "fresh-root.sh: mmdebstrap could not make the $suite root in $root" >&2; exit 1; }
+    die "mmdebstrap could not make the $suite root in $root"
 fi
 root_arch=$(chroot "$root" dpkg --print-architecture) ||
-  { echo "fresh-root.sh: cannot run the programs of $root here" >&2; exit 1; }
+  die "cannot run the programs of $root here"
 [ "$root_arch" = "$arch" ] ||
-  { echo "fresh-root.sh: $root is a root of $root_arch, not $arch (--arch $root_arch takes it)" >&2; exit 1; }
+  die "$root is a root of $root_arch, not $arch (--arch $root_arch takes it)"
 clone=$root/root/car-game
 if [ ! -d "$clone" ]; then
   # The committed tree comes over in a bundle of HEAD that the checkout's owner writes: run through

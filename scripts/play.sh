@@ -15,12 +15,14 @@ case "$#:${1-}" in
     ;;
 esac
 cd "$(dirname "$0")/.."
+. scripts/lib/common.sh
 scripts/install-deps.sh play
+jobs=$(job_count)
 # Playing needs none of the test kit: a new build is set up without the tests (scripts/test.sh turns
 # them on in the same build), one set up before keeps its choice.
 tests=()
 [ -f build/CMakeCache.txt ] || tests=(-DCAR_GAME_TESTS=OFF)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${tests[@]}"
-cmake --build build -j"$(nproc)" --target car_game car_game_ed2
+cmake --build build -j"$jobs" --target car_game car_game_ed2
 cd build/run
 exec "./$program"

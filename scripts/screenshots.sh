@@ -5,10 +5,12 @@
 # through gamedrive.py, as the end-to-end tests do.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/common.sh
 scripts/install-deps.sh play test
 build=${BUILD_DIR:-build}
+jobs=$(job_count)
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$build" -j"$(nproc)" --target car_game car_game_ed2
+cmake --build "$build" -j"$jobs" --target car_game car_game_ed2
 PYTHONDONTWRITEBYTECODE=1 tests/e2e/screenshots.py "$build/run" docs/screenshots

@@ -2,11 +2,19 @@
 # Installs what is missing, builds both editions with warnings as errors and runs every test: the
 # unit tests, the end-to-end and reliability tests, which start their own X server, and memcheck on a
 # session of each program (label valgrind). The configure step names any test left out for want of
-# its tools.
+# its tools. Arguments go to the configure step after the script's own options, so they win.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/common.sh
 scripts/install-deps.sh play test
 build=${BUILD_DIR:-build}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAR_GAME_WERROR=ON -DCAR_GAME_TESTS=ON "$@"
-cmake --build "$build" -j"$(nproc)"
+jobs=$(job_count)
+# The options that add the long runs (the minutes-long floods and soak) or take memcheck away (the
+# sanitizer build) are set OFF here each time: each has a build of its own (scripts/ci/flood.sh,
+# scripts/ci/sanitize.sh), and one left ON in this build would change what every later run checks.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAR_GAME_WERROR=ON -DCAR_GAME_TESTS=ON \
+  -DCAR_GAME_FLOOD_LONG=OFF -DCAR_GAME_SOAK_LONG=OFF -DCAR_GAME_SANITIZE=OFF "$@"
+cmake --build "$build" -j"$jobs"
+# Two tests at a time on any machine: the end-to-end and reliability tests each run a real game in an
+# X server of its own and time its picture against the input, which more of them at once would starve.
 ctest --test-dir "$build" --output-on-failure -j2 --timeout 900

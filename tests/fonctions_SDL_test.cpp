@@ -15,6 +15,7 @@
 
 #include "fonctions_SDL.h"
 #include "param_names.h"
+#include "sdl_allocations.h"
 #include "sdl_fixture.h"
 
 namespace {
@@ -305,22 +306,35 @@ TEST_F(Helpers, AnImageWithoutRendererToMakeItsTextureOnIsTold)
     EXPECT_EQ(err, std::string("Erreur pendant creation de la texture liee a l'image chargee: ") + SDL_GetError());
 }
 
-// A font file cut short still opens, but draws every letter as nothing: load_font says so once and
-// gives null, as for a font that does not open.
-TEST_F(Helpers, AFontThatOpensButCannotDrawIsToldOnceAndGivesNull)
-{
+// The game's font file cut short after its first 200,000 bytes, in a scratch directory: it still
+// opens, but draws every letter as nothing.
+class HelpersCutFont : public Helpers {
+protected:
     temp_dir dir;
-    ASSERT_FALSE(dir.path.empty());
-    const std::string cut = dir.file("cut.ttf");
-    std::FILE* in = std::fopen(font_path().c_str(), "rb");
-    ASSERT_NE(in, nullptr);
-    std::vector<char> head(200000);
-    ASSERT_EQ(std::fread(head.data(), 1, head.size(), in), head.size());
-    std::fclose(in);
-    std::FILE* out = std::fopen(cut.c_str(), "wb");
-    ASSERT_EQ(std::fwrite(head.data(), 1, head.size(), out), head.size());
-    std::fclose(out);
+    std::string cut;
 
+    void SetUp() override
+    {
+        Helpers::SetUp();
+        ASSERT_FALSE(dir.path.empty());
+        std::vector<char> head(200000);
+        std::FILE* in = std::fopen(font_path().c_str(), "rb");
+        ASSERT_NE(in, nullptr) << font_path();
+        const size_t read = std::fread(head.data(), 1, head.size(), in);
+        std::fclose(in);
+        ASSERT_EQ(read, head.size()) << font_path();
+        cut = dir.file("cut.ttf");
+        std::FILE* out = std::fopen(cut.c_str(), "wb");
+        ASSERT_NE(out, nullptr) << cut;
+        const size_t written = std::fwrite(head.data(), 1, head.size(), out);
+        std::fclose(out);
+        ASSERT_EQ(written, head.size()) << cut;
+    }
+};
+
+// load_font says so once and gives null, as for a font that does not open.
+TEST_F(HelpersCutFont, AFontThatOpensButCannotDrawIsToldOnceAndGivesNull)
+{
     CaptureStderr();
     TTF_Font* font = load_font(cut.c_str(), 200);
     canvas c;
@@ -333,6 +347,28 @@ TEST_F(Helpers, AFontThatOpensButCannotDrawIsToldOnceAndGivesNull)
     EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
     EXPECT_EQ(c.count(BLACK), 840 * 650);
     clean_font(font);
+}
+
+// The font load_font turns away for drawing nothing is closed there: it gives back every block SDL
+// and SDL_ttf made for it (tests/sdl_allocations.h).
+TEST_F(HelpersCutFont, AFontTurnedAwayIsClosed)
+{
+    // What the first refusal leaves with SDL (the thread's error text) is not the font's: one refusal,
+    // counted, leaves that behind.
+    sdl_allocations();
+    CaptureStderr();
+    EXPECT_EQ(load_font(cut.c_str(), 200), nullptr);
+    const int baseline = sdl_allocations();
+    EXPECT_EQ(load_font(cut.c_str(), 200), nullptr);
+    const std::string err = GetCapturedStderr();
+    EXPECT_EQ(sdl_allocations(), baseline) << err;
+
+    // An open font is SDL's blocks too: the count sees one left open.
+    TTF_Font* kept = TTF_OpenFont(cut.c_str(), 200);
+    ASSERT_NE(kept, nullptr) << TTF_GetError();
+    EXPECT_GT(sdl_allocations(), baseline);
+    TTF_CloseFont(kept);
+    EXPECT_EQ(sdl_allocations(), baseline);
 }
 
 // init_sdl starts SDL itself, so these run without the fixture's SDL.

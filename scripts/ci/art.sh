@@ -11,12 +11,13 @@
 # A small probe first shows that each variant really rounds differently from the plain build.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. scripts/lib/common.sh
 scripts/install-deps.sh play package
 root=${ART_BUILD_DIR:-build-art}
-jobs=$(nproc)
+jobs=$(job_count)
 
 if [ "$(uname -m)" != x86_64 ]; then
-  echo "art.sh: the fused and x87 variants need an x86-64 machine; nothing checked on $(uname -m)"
+  note "the fused and x87 variants need an x86-64 machine; nothing checked on $(uname -m)"
   exit 0
 fi
 declare -A flags=([plain]="" [x87]="-mfpmath=387" [x87-O0]="-mfpmath=387")
@@ -27,7 +28,7 @@ if grep -qw fma /proc/cpuinfo; then
   flags[fma]="-mfma -ffp-contract=fast"
   variants+=(fma)
 else
-  echo "art.sh: this CPU has no FMA; the fused variant is left out"
+  note "this CPU has no FMA; the fused variant is left out"
 fi
 
 # 66 + (24 - 66) * (12.5 / 14) is 28.5 and 170 * (176 / 320) is 93.5 in exact arithmetic; plain
@@ -49,8 +50,7 @@ for v in "${variants[@]}"; do
   probe[$v]=$("$root/probe-$v")
   echo "== $v: ${build_type[$v]} ${flags[$v]}; probe: ${probe[$v]}"
   if [ "$v" != plain ] && [ "${probe[$v]}" = "${probe[plain]}" ]; then
-    echo "art.sh: the $v flags round the probe as the plain build does; they would test nothing" >&2
-    exit 1
+    die "the $v flags round the probe as the plain build does; they would test nothing"
   fi
 done
 
@@ -61,16 +61,16 @@ for v in "${variants[@]}"; do
 done
 
 mapfile -t art < <(cd "$root/plain" && find run/IMG packaging/icons -type f \( -name '*.bmp' -o -name '*.png' \) | sort)
-[ ${#art[@]} -gt 0 ] || { echo "art.sh: the plain build drew nothing" >&2; exit 1; }
+[ ${#art[@]} -gt 0 ] || die "the plain build drew nothing"
 differ=0
 for v in "${variants[@]}"; do
   [ "$v" != plain ] || continue
   for f in "${art[@]}"; do
     if ! cmp -s "$root/plain/$f" "$root/$v/$f"; then
-      echo "art.sh: $f differs in the $v build (cmp: $(cmp "$root/plain/$f" "$root/$v/$f" 2>&1 | head -1))" >&2
+      echo "$me: $f differs in the $v build (cmp: $(cmp "$root/plain/$f" "$root/$v/$f" 2>&1 | head -1))" >&2
       differ=1
     fi
   done
 done
 [ "$differ" -eq 0 ] || exit 1
-echo "art.sh: ${#art[@]} images and icons byte for byte the same in ${variants[*]}"
+note "${#art[@]} images and icons byte for byte the same in ${variants[*]}"

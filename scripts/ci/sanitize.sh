@@ -4,9 +4,10 @@
 # (a million frames per edition) run under them. Any report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. scripts/lib/common.sh
 scripts/install-deps.sh play test
 build=${ASAN_BUILD_DIR:-build-asan}
-jobs=$(nproc)
+jobs=$(job_count)
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAR_GAME_SANITIZE=ON -DCAR_GAME_WERROR=ON \
       -DCAR_GAME_SOAK_LONG=ON
@@ -15,6 +16,7 @@ cmake --build "$build" -j"$jobs"
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+# Two tests at a time, as scripts/test.sh runs them.
 run() {
   echo "== ctest -L $1 ($build)"
   local start=$SECONDS

@@ -5,7 +5,8 @@
 # wants them the same; the version is printed with the result.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. scripts/lib/common.sh
 scripts/install-deps.sh style
 mapfile -t sources < <(git ls-files '*.cpp' '*.h')
 clang-format --dry-run --Werror "${sources[@]}"
-echo "style.sh: ${#sources[@]} C++ files in the house style ($(clang-format --version))"
+note "${#sources[@]} C++ files in the house style ($(clang-format --version))"

@@ -1,16 +1,27 @@
+# shellcheck shell=bash
 # What every script of the project needs, sourced by each: stop with a message, run a command as root,
-# and a job count the machine can bear. Source it after setting `me` to the script's name:
-#   me=releases.sh; . "$(dirname "$0")/../lib/common.sh"
+# and a job count the machine can bear. A script sources it by its own place, so that it works from
+# any directory:
+#   . "$(dirname "$0")/lib/common.sh"       (scripts/)
+#   . "$(dirname "$0")/../lib/common.sh"    (scripts/ci/)
+# Messages start with the script's name, `me`: its file name unless the script set `me` before.
+me=${me:-${0##*/}}
 
-# Prints "<me>: <message>" on the error stream and stops the script with status 1.
+# Prints "<me>: <message>" on the error stream and stops the script with status 1, or with the status
+# given first as --status N (2 for a command line that is not understood).
 die() {
-  echo "${me:-${0##*/}}: $*" >&2
-  exit 1
+  local status=1
+  if [ "${1-}" = --status ]; then
+    status=$2
+    shift 2
+  fi
+  echo "$me: $*" >&2
+  exit "$status"
 }
 
 # Prints "<me>: <message>" on the standard output and goes on.
 note() {
-  echo "${me:-${0##*/}}: $*"
+  echo "$me: $*"
 }
 
 # Runs the command as root: directly when the script is root, through sudo otherwise; stops with a
@@ -25,18 +36,21 @@ as_root() {
   fi
 }
 
-# The number of parallel build or test jobs: CAR_GAME_JOBS when set, else the cores this process may
-# use, bounded by the memory free now at about 1 GiB a compiler, and never below 1.
+# The number of parallel build jobs: CAR_GAME_JOBS when set, else the cores this process may use
+# (taskset's included), bounded by the memory available now at about 1 GiB a compiler, and never
+# below 1. Take it into a variable first (jobs=$(job_count)): under `set -e` a CAR_GAME_JOBS that is
+# no whole number above 0 then stops the script.
 job_count() {
   if [ -n "${CAR_GAME_JOBS:-}" ]; then
+    [[ $CAR_GAME_JOBS =~ ^[1-9][0-9]*$ ]] || die "CAR_GAME_JOBS is '$CAR_GAME_JOBS', not a number of jobs above 0"
     echo "$CAR_GAME_JOBS"
     return
   fi
   local cores mem_kib by_mem
   cores=$(nproc 2>/dev/null || echo 1)
   mem_kib=$(awk '/^MemAvailable:/ { print $2 }' /proc/meminfo 2>/dev/null)
-  by_mem=$(( ${mem_kib:-1048576} / 1048576 ))
-  [ "$by_mem" -lt 1 ] && by_mem=1
-  [ "$by_mem" -lt "$cores" ] && cores=$by_mem
+  by_mem=$((${mem_kib:-1048576} / 1048576))
+  [ "$by_mem" -ge 1 ] || by_mem=1
+  [ "$by_mem" -ge "$cores" ] || cores=$by_mem
   echo "$cores"
 }
