@@ -38,15 +38,16 @@ def game_env(work, home):
 
 
 def watch_game(command, cwd, env):
-    """Starts the command and waits until it holds a font open or ends; returns what the process
-    showed: (font it opened or None, its working directory, its program, exit status or None, stderr)."""
+    """Starts the command and waits until it holds a font open, says something or ends; returns what
+    the process showed: (font it opened or None, its working directory, its program, exit status or None, stderr)."""
     err = tempfile.TemporaryFile()
     proc = subprocess.Popen(command, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                             stderr=err)
     seen = (None, None, None)
     deadline = time.monotonic() + WAIT_S
     try:
-        while time.monotonic() < deadline and proc.poll() is None:
+        # The game says nothing on its error stream when it starts well: a word there ends the wait.
+        while time.monotonic() < deadline and proc.poll() is None and os.fstat(err.fileno()).st_size == 0:
             try:
                 fds = [os.readlink(f"/proc/{proc.pid}/fd/{fd}") for fd in os.listdir(f"/proc/{proc.pid}/fd")]
                 fonts = [f for f in fds if f.endswith(".ttf")]
@@ -102,10 +103,8 @@ def main():
         os.makedirs(probe_dir)
         probe = subprocess.run(overlay + ["sh", "-c", f"mount -t overlay overlay -o lowerdir={probe_dir}:/usr /usr"],
                                capture_output=True, text=True)
-        for case, (prefix, destdir, relative) in cases.items():
-            if destdir is not None and probe.returncode != 0:
-                skipped.append(f"{case} (no mount namespace with an overlay over /usr here: {probe.stderr.strip()})")
-                continue
+
+        def install_and_play(case, prefix, destdir, relative):
             env = dict(os.environ)
             if destdir is not None:
                 env["DESTDIR"] = destdir
@@ -117,12 +116,12 @@ def main():
                 link = os.readlink(staged_font) if os.path.islink(staged_font) else None
                 if link is None:
                     fail(case, f"{staged_font} is no link")
-                    continue
+                    return
                 target = os.path.normpath(os.path.join(os.path.dirname(font), link))
                 if os.path.isabs(link) == relative or target != system_font:
-                    fail(case, f"font/arial.ttf -> {link}, wanted a {'relative' if relative else 'absolute'} "
+                    fail(case, f"font/arial.ttf -> {link}, wanted {'a relative' if relative else 'an absolute'} "
                                f"link to {system_font}")
-                    continue
+                    return
                 want_font = system_font
             else:
                 want_font = font
@@ -138,7 +137,14 @@ def main():
                                                f"{status}, stderr {stderr!r}; wanted {want} while running")
                 else:
                     print(f"ok {case} {launcher}: {exe} in {cwd} reads {opened}")
-            shutil.rmtree(destdir or prefix)
+        for case, (prefix, destdir, relative) in cases.items():
+            if destdir is not None and probe.returncode != 0:
+                skipped.append(f"{case} (no mount namespace with an overlay over /usr here: {probe.stderr.strip()})")
+                continue
+            try:
+                install_and_play(case, prefix, destdir, relative)
+            finally:
+                shutil.rmtree(destdir or prefix, ignore_errors=True)
         leftover = os.listdir(home)
         if leftover:
             fail("home", f"the games wrote into the home directory: {leftover}")
