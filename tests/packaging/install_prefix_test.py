@@ -72,6 +72,15 @@ def watch_game(command, cwd, env):
     return (*seen, status, stderr)
 
 
+def in_namespace(seen, program):
+    """The paths a process in a mount namespace of its own shows, as it sees them. Seen from a
+    chroot, /proc names the files of such a process from the machine's root: one prefix, the
+    chroot's place, before each, which the program's path gives."""
+    exe = seen[2] or ""
+    root = exe[:-len(program)] if exe.endswith(program) else ""
+    return tuple(p[len(root):] if root and p and p.startswith(root + "/") else p for p in seen)
+
+
 def main():
     if len(sys.argv) != 5 or sys.argv[3] not in ("system", "copy"):
         raise SystemExit(__doc__)
@@ -132,6 +141,8 @@ def main():
                     command = overlay + ["sh", "-c", script] + command
                 opened, cwd, exe, status, stderr = watch_game(command, elsewhere, game_env(work, home))
                 want = (want_font, os.path.join(prefix, DATA), os.path.join(prefix, "libexec/car-game", program))
+                if destdir is not None:
+                    opened, cwd, exe = in_namespace((opened, cwd, exe), want[2])
                 if (opened, cwd, exe) != want or status is not None:
                     fail(f"{case} {launcher}", f"the game held {opened} open, in {cwd}, as {exe}, exit status "
                                                f"{status}, stderr {stderr!r}; wanted {want} while running")
