@@ -91,8 +91,8 @@ build() {  # out [env...]
   local dh_home=$copy/debian/.debhelper/generated/_source/home written
   [ -d "$dh_home" ] || fail "dpkg-buildpackage $*: no $dh_home, the home debhelper gives the tests"
   for h in "$home" "$dh_home"; do
-    written=$(cd "$h" && find . -mindepth 1 | head -20)
-    [ -z "$written" ] || fail "dpkg-buildpackage $* wrote into the home directory $h: $written"
+    written=$(cd "$h" && find . -mindepth 1 -maxdepth 3 | sort)
+    [ -z "$written" ] || fail "dpkg-buildpackage $* wrote into the home directory $h: $(sed -n 1,20p <<<"$written")"
   done
 }
 start=$SECONDS
