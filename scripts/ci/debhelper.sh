@@ -12,7 +12,7 @@
 # one debhelper gives the tests must stay empty: no Mesa shader cache, no file at all), and once with
 # nocheck, which must give the same package byte for byte. Configuring without GoogleTest must leave
 # its tests out with a message. Both packages must hold the same files, with the same modes, as the
-# project's own .deb (scripts/package.sh), the same control fields, and lintian --pedantic -I may
+# project's own .deb (scripts/package.sh), the same control fields (but Installed-Size), and lintian --pedantic -I may
 # report on them no tag that it does not report on the project's .deb. Works as root, or as a user
 # with sudo for the installs.
 #   scripts/ci/debhelper.sh
@@ -126,12 +126,17 @@ if ! diff <(files "$project_deb") <(files "$dh_deb") >"$work/files.diff"; then
   fail "the debhelper package holds other files than the project's .deb (< project, > debhelper)"
 fi
 echo "the debhelper package holds the project's $(files "$project_deb" | wc -l) paths, with their modes"
-fields() { dpkg-deb -f "$1" | awk '/^[^ ]/ { name = $1 } { print name " " $0 }' | sort -s -k1,1; }
+# The control fields, each line under its field's name, but Installed-Size: dpkg-gencontrol counts
+# a directory as 1 KiB, cpack as its size on the build's file system.
+fields() {
+  dpkg-deb -f "$1" | awk '/^[^ ]/ { name = $1 } name != "Installed-Size:" && NF { print name " " $0 }' | sort -s -k1,1
+}
 if ! diff <(fields "$project_deb") <(fields "$dh_deb") >"$work/fields.diff"; then
   cat "$work/fields.diff" >&2
   fail "the debhelper package has other control fields than the project's .deb (< project, > debhelper)"
 fi
-echo "the debhelper package has the project's control fields: $(dpkg-deb -f "$dh_deb" | grep -c '^[^ ]') fields"
+echo "the debhelper package has the project's control fields, $(dpkg-deb -f "$dh_deb" | grep -c '^[^ ]') of them" \
+  "(Installed-Size: $(dpkg-deb -f "$dh_deb" Installed-Size) KiB, the project's $(dpkg-deb -f "$project_deb" Installed-Size))"
 echo "Depends: $(dpkg-deb -f "$dh_deb" Depends)"
 
 # lintian: no tag on the debhelper package beyond the project's .deb's.
