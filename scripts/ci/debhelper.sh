@@ -12,9 +12,9 @@
 # one debhelper gives the tests must stay empty: no Mesa shader cache, no file at all), and once with
 # nocheck, which must give the same package byte for byte. Configuring without GoogleTest must leave
 # its tests out with a message. Both packages must hold the same files, with the same modes, as the
-# project's own .deb (scripts/package.sh), the same control fields (but Installed-Size), and lintian --pedantic -I may
-# report on them no tag that it does not report on the project's .deb. Works as root, or as a user
-# with sudo for the installs.
+# project's own .deb (scripts/package.sh), and the same control fields but Installed-Size; lintian
+# --pedantic -I may report on them no tag that it does not report on the project's .deb. Works as
+# root, or as a user with sudo for the installs.
 #   scripts/ci/debhelper.sh
 set -euo pipefail
 me=debhelper.sh
