@@ -352,7 +352,7 @@ play car-game=/usr/games/car-game car-game-ed2=/usr/games/car-game-ed2
 # the font directory is a scratch one that holds the font at the other place, and the installed
 # game still plays its menu with its texts. A chroot whose root is no mount point of its own has no
 # such namespace (unshare cannot make its mounts private): there the check says it did not run.
-other_font=$(printf '%s\n' "${places[@]}" | grep -Fxv -- "$system_font" | head -n 1)
+other_font=$(printf '%s\n' "${places[@]}" | grep -Fxv -- "$system_font" | sed -n 1p)
 [ -n "$other_font" ] || fail "packaging/releases names no other place of Liberation Sans than $system_font"
 if as_root unshare --mount true 2>"$work/unshare.err"; then
   cp "$system_font" "$work/font.ttf"
