@@ -11,26 +11,16 @@ set -euo pipefail
 me=install-deps.sh
 . "$(dirname "$0")/lib/common.sh"
 
-# The package of Liberation Sans 2, the game's font: fonts-liberation2 on Debian 12; from 13 on that
-# is a transitional package and the font is fonts-liberation's (whose 1.x on 12 is another font,
-# under another licence). The archive this machine reads decides; a machine that has read none yet
-# (a fresh root has no package lists) goes by its release: 12 and before, or 13 and later and unstable,
-# which names no VERSION_ID.
+# The package of Liberation Sans 2, the game's font, on this machine (scripts/lib/releases.sh): the
+# version of fonts-liberation that the archive this machine reads offers decides, and a machine that
+# has read none yet (a fresh root has no package lists) goes by the VERSION_ID of its os-release
+# (CAR_GAME_OS_RELEASE names another file, for the tests of this choice).
+. "$(dirname "$0")/lib/releases.sh"
 font_package() {
   local version release
   version=$(apt-cache show --no-all-versions fonts-liberation 2>/dev/null | sed -n 's/^Version: //p' | head -n 1)
-  if [ -z "$version" ]; then
-    release=$( (. /etc/os-release 2>/dev/null && echo "${VERSION_ID:-}") || true)
-    if [[ $release =~ ^[0-9]+$ ]] && [ "$release" -le 12 ]; then
-      echo fonts-liberation2
-    else
-      echo fonts-liberation
-    fi
-  elif dpkg --compare-versions "$version" ge 1:2; then
-    echo fonts-liberation
-  else
-    echo fonts-liberation2
-  fi
+  release=$( (. "${CAR_GAME_OS_RELEASE:-/etc/os-release}" 2>/dev/null && echo "${VERSION_ID:-}") || true)
+  font_package_for "$version" "$release"
 }
 
 declare -A groups=(

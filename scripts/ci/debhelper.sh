@@ -1,21 +1,30 @@
 #!/usr/bin/env bash
 # A Debian maintainer's build of the tree. Makes the smallest debian/ in a scratch copy of the
-# sources: packaging/debian/ (rules that only run dh with the cmake build system, control, the
-# source's copyright), packaging/changelog, and packaging/copyright as the binary package's. Builds
-# the source package, on which lintian may report no error or warning, and the binary package with
-# dpkg-buildpackage, as a distribution does, with none of the project's options: once with the tests (dh_auto_test runs the whole suite, with an
-# empty home directory that must stay empty), and once with nocheck, which must give the same
-# package byte for byte. Configuring without GoogleTest must leave its tests out with a message.
-# Both packages must hold the same files, with the same modes, as the project's own .deb
-# (scripts/package.sh), and lintian --pedantic -I may report on them no tag that it does not
-# report on the project's .deb. Works as root, or as a user with sudo for the installs.
+# sources: packaging/debian/ (rules that run dh with the cmake build system and give it the font
+# dependency of packaging/releases, control, the source's copyright), packaging/changelog, and
+# packaging/copyright as the binary package's. The font in control's Build-Depends must be
+# packaging/releases' depends line, and dpkg-checkbuilddeps must find every build dependency
+# installed by scripts/install-deps.sh. Builds the source package, on which lintian may report no
+# error or warning (nor out-of-date-standards-version; newer-standards-version only on a release
+# older than the newest supported, whose lintian predates the current policy), and the binary
+# package with dpkg-buildpackage, as a distribution does, with none of the project's options: once
+# with the tests (dh_auto_test runs the whole suite; the empty home directory of the build and the
+# one debhelper gives the tests must stay empty: no Mesa shader cache, no file at all), and once with
+# nocheck, which must give the same package byte for byte. Configuring without GoogleTest must leave
+# its tests out with a message. Both packages must hold the same files, with the same modes, as the
+# project's own .deb (scripts/package.sh), and the same control fields but Installed-Size; lintian
+# --pedantic -I may report on them no tag that it does not report on the project's .deb. Works as
+# root, or as a user with sudo for the installs.
 #   scripts/ci/debhelper.sh
 set -euo pipefail
+me=debhelper.sh
 cd "$(dirname "$0")/../.."
 source_dir=$PWD
+. scripts/lib/common.sh
+. scripts/lib/releases.sh
 
-fail() { echo "debhelper.sh: FAIL: $*" >&2; exit 1; }
-jobs=${CAR_GAME_JOBS:-4}
+fail() { die "FAIL: $*"; }
+jobs=$(job_count)
 
 scripts/install-deps.sh play test package debhelper package-check
 umask 022
@@ -36,14 +45,32 @@ fi
 cp -a packaging/debian "$copy/debian"
 cp packaging/changelog "$copy/debian/changelog"
 cp packaging/copyright "$copy/debian/car-game.copyright"
+# The font of Build-Depends is the one line of packaging/releases, an element of the field as it is.
+font_line=$(font_depends)
+build_depends=$(awk '/^Build-Depends:/ { on = 1; sub(/^Build-Depends:/, "") } on && /^[^ \t]/ && !/^Build-Depends:/ { on = 0 }
+                     on { printf "%s ", $0 }' "$copy/debian/control" | tr ',' '\n' | sed -E 's/^ +//; s/ +$//; s/ +/ /g')
+grep -Fxq -- "$font_line" <<<"$build_depends" ||
+  fail "packaging/debian/control's Build-Depends has no '$font_line' (packaging/releases' depends line)"
 (cd "$copy" && dpkg-checkbuilddeps) || fail "the build dependencies of packaging/debian/control are not installed"
+echo "dpkg-checkbuilddeps: every build dependency of packaging/debian/control is installed, the font as '$font_line'"
 lintian --version
 
 # The source package first, while the copy holds no build.
 (cd "$copy" && dpkg-buildpackage -S -us -uc -d) >"$work/source.log" 2>&1 ||
   { cat "$work/source.log" >&2; fail "dpkg-buildpackage -S failed"; }
+# The policy a release's lintian knows ends at that release: on the newest supported one the
+# Standards-Version must be current, on an older one it may be newer than its lintian knows.
+newest=$(release_suites | tail -n 1)
+here=$(scripts/fresh-root.sh --machine-suite)
+newer_ok=()
+if [ "$here" != "$newest" ]; then newer_ok=(--suppress-tags newer-standards-version); fi
 echo "lintian on the source package:"
-lintian --pedantic -I --fail-on error,warning "$work"/src/car-game_*.dsc || fail "lintian reports errors or warnings on the source package"
+lintian --pedantic -I --fail-on error,warning "${newer_ok[@]}" "$work"/src/car-game_*.dsc >"$work/source.tags" ||
+  { cat "$work/source.tags"; fail "lintian reports errors or warnings on the source package"; }
+cat "$work/source.tags"
+if grep -q 'out-of-date-standards-version' "$work/source.tags"; then
+  fail "packaging/debian/control's Standards-Version is not the current policy's"
+fi
 mkdir -p "$work/source" && mv "$work"/src/car-game_* "$work/source"/
 
 # dpkg-buildpackage in the copy; its packages go to OUT. The environment is a build daemon's:
@@ -60,8 +87,13 @@ build() {  # out [env...]
     fail "dpkg-buildpackage $* failed (log: the lines above)"
   }
   mv "$work"/src/*.deb "$work"/src/*.ddeb "$work"/src/*.changes "$work"/src/*.buildinfo "$out"/ 2>/dev/null || true
-  written=$(cd "$home" && find . -mindepth 1 | head -20)
-  [ -z "$written" ] || fail "dpkg-buildpackage $* wrote into the home directory: $written"
+  # debhelper gives its commands, the tests among them, a home of their own in the tree.
+  local dh_home=$copy/debian/.debhelper/generated/_source/home written
+  [ -d "$dh_home" ] || fail "dpkg-buildpackage $*: no $dh_home, the home debhelper gives the tests"
+  for h in "$home" "$dh_home"; do
+    written=$(cd "$h" && find . -mindepth 1 -maxdepth 3 | sort)
+    [ -z "$written" ] || fail "dpkg-buildpackage $* wrote into the home directory $h: $(sed -n 1,20p <<<"$written")"
+  done
 }
 start=$SECONDS
 build "$work/check" DEB_BUILD_OPTIONS="parallel=$jobs"
@@ -94,6 +126,18 @@ if ! diff <(files "$project_deb") <(files "$dh_deb") >"$work/files.diff"; then
   fail "the debhelper package holds other files than the project's .deb (< project, > debhelper)"
 fi
 echo "the debhelper package holds the project's $(files "$project_deb" | wc -l) paths, with their modes"
+# The control fields, each line under its field's name, but Installed-Size: dpkg-gencontrol counts
+# a directory as 1 KiB, cpack as its size on the build's file system.
+fields() {
+  dpkg-deb -f "$1" | awk '/^[^ ]/ { name = $1 } name != "Installed-Size:" && NF { print name " " $0 }' | sort -s -k1,1
+}
+if ! diff <(fields "$project_deb") <(fields "$dh_deb") >"$work/fields.diff"; then
+  cat "$work/fields.diff" >&2
+  fail "the debhelper package has other control fields than the project's .deb (< project, > debhelper)"
+fi
+echo "the debhelper package has the project's control fields, $(dpkg-deb -f "$dh_deb" | grep -c '^[^ ]') of them" \
+  "(Installed-Size: $(dpkg-deb -f "$dh_deb" Installed-Size) KiB, the project's $(dpkg-deb -f "$project_deb" Installed-Size))"
+echo "Depends: $(dpkg-deb -f "$dh_deb" Depends)"
 
 # lintian: no tag on the debhelper package beyond the project's .deb's.
 tags() { lintian --pedantic -I "$1" | grep -E '^[EWIPX]: ' | sed -E 's/^([EWIPX]): [^:]*: /\1: /' | sort -u || true; }

@@ -7,18 +7,23 @@
 # disagrees with the project's version must stop the configure step. Checks that building installs
 # and runs none of Debian's checking tools; runs this release's lintian on the .deb and wants no
 # error, warning or pedantic tag; wants the font link to point at Liberation Sans where this
-# release keeps it, and the package to depend on the package that holds it; wants the programs
+# release keeps it (packaging/releases), and the package to depend on packaging/releases' font line,
+# which names the package that holds it here; wants the programs
 # stripped without a .comment section and the doc directory to hold copyright and changelog.gz
 # only; validates the menu entries (desktop-file-validate) and the AppStream components
 # (appstreamcli, pedantic, and over the package's tree as lintian runs it); renders the manual
 # pages and wants no warning; checks that a moved source install still starts; installs the
 # package, starts both editions from an unrelated directory in an X server of its own
-# (tests/e2e/gamedrive.py), sees their menu with its texts and leaves through Exit (status 0), and
+# (tests/e2e/gamedrive.py) under SDL's default renderer, as players get it, sees their menu with its
+# texts and leaves through Exit (status 0), and
 # again with the font moved where another release keeps it (a system upgraded past the release
 # the package was built on); then purges the package and checks that nothing it brought is left.
 # Works as root, or as a user with sudo. Leaves the menu screenshots in <build>/package-check/.
 set -euo pipefail
+me=package.sh
 cd "$(dirname "$0")/../.."
+. scripts/lib/common.sh
+. scripts/lib/releases.sh
 
 build=$(realpath -m -- "${PKG_BUILD_DIR:-build-pkg}")
 package=car-game
@@ -26,13 +31,10 @@ launchers=(car-game car-game-ed2)
 python=/usr/bin/python3   # the system one, which has python3-xlib
 wait_s=120                # generous bound for anything that waits on the game
 
-sudo=()
-if [ "$(id -u)" -ne 0 ]; then
-  command -v sudo >/dev/null || { echo "package.sh: need root or sudo to install the package" >&2; exit 1; }
-  sudo=(sudo)
-fi
-apt() { "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "$@"; }
-fail() { echo "package.sh: FAIL: $*" >&2; exit 1; }
+# The installed game plays under SDL's default renderer, the one players get.
+renderer=default
+apt() { as_root env DEBIAN_FRONTEND=noninteractive apt-get "$@"; }
+fail() { die "FAIL: $*"; }
 installed() { dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; }
 
 scripts/install-deps.sh play test package package-check
@@ -44,10 +46,10 @@ work=$(mktemp -d)
 we_installed=0
 cleanup() {
   if [ "$we_installed" = 1 ] && installed; then
-    echo "package.sh: purging $package after a failed check" >&2
+    note "purging $package after a failed check" >&2
     apt purge -y -qq "$package" >/dev/null || true
   fi
-  if [ -e "$work/other-owner" ]; then "${sudo[@]}" rm -rf "$work/other-owner"; fi
+  if [ -e "$work/other-owner" ]; then as_root rm -rf "$work/other-owner"; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -100,7 +102,7 @@ other=$work/other-owner/car-game
 mkdir -p "$other"
 git archive "$tree" | tar -x -C "$other"
 cp -a .git "$other/.git"
-"${sudo[@]}" chown -R nobody "$work/other-owner"
+as_root chown -R nobody "$work/other-owner"
 git_defaults=(GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null)
 if env "${git_defaults[@]}" git -C "$other" log -1 >/dev/null 2>"$work/git.err" ||
    ! grep -q "dubious ownership" "$work/git.err"; then
@@ -165,26 +167,30 @@ lintian --pedantic -I -E --show-overrides --fail-on error,warning,pedantic "$deb
   fail "lintian reports errors, warnings or pedantic tags on the .deb"
 echo "lintian: no error, no warning, no pedantic tag (any info tag or override is listed above)"
 
-# The font link points at Liberation Sans where this release keeps it, and the package depends on
-# the package that holds it here.
+# The font link points at Liberation Sans where a supported release keeps it, and one this system
+# has; the package depends on packaging/releases' font line, an alternative of which is the
+# package that holds the font here.
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 font=$root/usr/share/games/car-game/font/arial.ttf
 [ -L "$font" ] || fail "font/arial.ttf in the package is not a link"
 system_font=$(realpath -m "$font")
 system_font=${system_font#"$root"}
-case $system_font in
-  /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf | \
-  /usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf) ;;
-  *) fail "font/arial.ttf links to $(readlink "$font"), not to Liberation Sans in Debian's font directories" ;;
-esac
+mapfile -t places < <(font_places)
+printf '%s\n' "${places[@]}" | grep -Fxq -- "$system_font" ||
+  fail "font/arial.ttf links to $(readlink "$font"), none of the places of Liberation Sans: ${places[*]}"
 [ -f "$system_font" ] || fail "font/arial.ttf links to $system_font, which this system does not have"
 font_package=$(dpkg-query -S "$system_font" | cut -d: -f1)
+font_line=$(font_depends)
 depends=$(dpkg-deb --field "$deb" Depends)
-for dep in libsdl2-2.0-0 libsdl2-ttf-2.0-0 "$font_package"; do
+for dep in libsdl2-2.0-0 libsdl2-ttf-2.0-0; do
   grep -Eq "(^|, )$dep( |,|$)" <<<"$depends" || fail "the package does not depend on $dep: $depends"
 done
-echo "font/arial.ttf links to $system_font, of $font_package, which the package depends on"
+sed 's/, /\n/g' <<<"$depends" | grep -Fxq -- "$font_line" ||
+  fail "the package's Depends has no '$font_line' (packaging/releases): $depends"
+sed 's/ | /\n/g' <<<"$font_line" | grep -Eq "^$font_package( |$)" ||
+  fail "the package's font dependency '$font_line' does not name $font_package, which holds the font here"
+echo "font/arial.ttf links to $system_font, of $font_package, which the package's '$font_line' names"
 
 # The programs are stripped as Debian strips them: no symbol table, no .comment.
 for program in "$root"/usr/libexec/car-game/car_game "$root"/usr/libexec/car-game/car_game_ed2; do
@@ -260,7 +266,7 @@ appstreamcli validate-tree --no-net "${appstream_answers[@]}" "$root" || fail "t
 check_dir=$build/package-check
 mkdir -p "$check_dir"
 play() {  # name=launcher...
-  PYTHONPATH=tests/e2e "$python" scripts/ci/package_play.py "$check_dir" "$@" ||
+  CAR_GAME_RENDERER=$renderer PYTHONPATH=tests/e2e "$python" scripts/ci/package_play.py "$check_dir" "$@" ||
     fail "the installed game did not play its menu through to Exit"
 }
 
@@ -292,7 +298,7 @@ no_display() {  # launcher-path name
 
 # --- A source install, moved as a whole, still finds its programs, data and copied font ---------
 cmake -S . -B "$work/source-build" -DCMAKE_BUILD_TYPE=Release -DCAR_GAME_TESTS=OFF -DCAR_GAME_SYSTEM_FONT=OFF >/dev/null
-cmake --build "$work/source-build" -j"${CAR_GAME_JOBS:-8}" >/dev/null
+cmake --build "$work/source-build" -j"$(job_count)" >/dev/null
 cmake --install "$work/source-build" --prefix "$work/stage" >/dev/null
 mv "$work/stage" "$work/moved"
 [ -f "$work/moved/share/games/car-game/font/arial.ttf" ] && [ ! -L "$work/moved/share/games/car-game/font/arial.ttf" ] ||
@@ -346,18 +352,18 @@ play car-game=/usr/games/car-game car-game-ed2=/usr/games/car-game-ed2
 # the font directory is a scratch one that holds the font at the other place, and the installed
 # game still plays its menu with its texts. A chroot whose root is no mount point of its own has no
 # such namespace (unshare cannot make its mounts private): there the check says it did not run.
-other_font=/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf
-[ "$system_font" != "$other_font" ] || other_font=/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf
-if "${sudo[@]}" unshare --mount true 2>"$work/unshare.err"; then
+other_font=$(printf '%s\n' "${places[@]}" | grep -Fxv -- "$system_font" | sed -n 1p)
+[ -n "$other_font" ] || fail "packaging/releases names no other place of Liberation Sans than $system_font"
+if as_root unshare --mount true 2>"$work/unshare.err"; then
   cp "$system_font" "$work/font.ttf"
   mkdir -p "$work/cache"
-  "${sudo[@]}" env XDG_CACHE_HOME="$work/cache" PYTHONPATH=tests/e2e unshare --mount sh -c \
+  as_root env XDG_CACHE_HOME="$work/cache" CAR_GAME_RENDERER=$renderer PYTHONPATH=tests/e2e unshare --mount sh -c \
     'mount -t tmpfs none /usr/share/fonts/truetype && mkdir -p "${2%/*}" && cp "$1" "$2" && shift 2 && exec "$@"' \
     sh "$work/font.ttf" "$other_font" "$python" scripts/ci/package_play.py "$check_dir" \
     moved-font-car-game=/usr/games/car-game moved-font-car-game-ed2=/usr/games/car-game-ed2 ||
     fail "with the font moved to $other_font, the installed game did not play its menu through to Exit"
 else
-  echo "package.sh: NOT CHECKED: the game with the font moved to $other_font; no private mount namespace here: $(cat "$work/unshare.err")" >&2
+  note "NOT CHECKED: the game with the font moved to $other_font; no private mount namespace here: $(cat "$work/unshare.err")" >&2
 fi
 
 # --- Remove it and check nothing is left -------------------------------------------------------
@@ -371,4 +377,4 @@ while IFS= read -r path; do
   fi
 done < <(cat "$work/listed_files" "$work/new_paths")
 we_installed=0
-echo "package.sh: $package built four times alike, checked, installed, played and purged; nothing of it is left"
+note "$package built four times alike, checked, installed, played and purged; nothing of it is left"

@@ -1,35 +1,24 @@
 #!/usr/bin/env bash
-# The other supported releases. The game is supported on Debian 12 (bookworm), 13 (trixie) and
-# unstable (sid); .ci/run checks this machine's own release directly, and this check makes a fresh
-# root of each of the other two with scripts/fresh-root.sh, as a new machine of that release would
-# be, and runs in it the commands that the table below gives that release. Every command runs, so a
-# run lists all that fail; a root that cannot be made fails the check and says so. A root whose
-# commands all passed is removed; one where something failed is kept for a look, and made afresh by
-# the next run. Needs root or sudo, and the network to the machine's Debian archive.
+# The supported releases but CI's own machine's, each in a fresh root. packaging/releases names the
+# releases and what CI runs on each; .ci/run checks this machine's own release directly, and this
+# check makes a fresh root of each of the others with scripts/fresh-root.sh, as a new machine of that
+# release would be, and runs in it those commands, in order. Every command runs, so a run lists all
+# that fail; a root that cannot be made fails the check and says so. It ends with one line per
+# supported release saying what came of it, and fails unless every release it was to check passed.
+# A root whose commands all passed is removed; one where something failed is kept for a look, and
+# made afresh by the next run. Needs root or sudo, and the network to the machine's Debian archive.
 #   RELEASES_DIR  where the roots are made (default: build-releases)
 #   RELEASES      the releases to check, instead of every supported one but this machine's
 set -euo pipefail
+me=releases.sh
 cd "$(dirname "$0")/../.."
+. scripts/lib/common.sh
+. scripts/lib/releases.sh
 scripts/install-deps.sh roots
 
-# What each release's root runs, in order: the one place that says which checks run where. Every
-# release gets the suite, the package checks, the house style and the art; the sanitizer build with
-# the long soak (scripts/ci/sanitize.sh) runs on this machine's release only, by .ci/run, to keep
-# CI within its time. README.md's "Continuous integration" says the same.
-supported=(bookworm trixie sid)
-every_release="scripts/test.sh scripts/ci/package.sh scripts/ci/style.sh scripts/ci/art.sh"
-declare -A checks=(
-  [bookworm]=$every_release
-  [trixie]=$every_release
-  [sid]=$every_release
-)
-
-sudo=()
-if [ "$(id -u)" -ne 0 ]; then
-  command -v sudo >/dev/null || { echo "releases.sh: need root or sudo to make the roots" >&2; exit 1; }
-  sudo=(sudo)
-fi
-say() { echo "releases.sh: $*"; }
+mapfile -t supported < <(release_suites)
+read -r -a commands <<<"$(release_checks)"
+[ ${#supported[@]} -gt 0 ] && [ ${#commands[@]} -gt 0 ] || die "packaging/releases names no release or no checks"
 
 # This machine's release, as fresh-root.sh would make it.
 here=$(scripts/fresh-root.sh --machine-suite)
@@ -47,45 +36,67 @@ mkdir -p "$dir"
 # Removes a root that no mount reaches into any more (fresh-root.sh unmounts what it mounted).
 remove_root() {
   if findmnt -rn -o TARGET | awk -v r="$1/" 'index($0 "/", r) == 1 { found = 1 } END { exit !found }'; then
-    say "FAIL: something is still mounted under $1; left as it is" >&2
+    note "FAIL: something is still mounted under $1; left as it is" >&2
     return 1
   fi
-  "${sudo[@]}" rm -rf --one-file-system -- "$1"
+  as_root rm -rf --one-file-system -- "$1"
 }
 
-failed=()
+# What came of each release: "passed", or what failed there.
+declare -A outcome=()
 for release in "${releases[@]}"; do
-  [ -n "${checks[$release]+set}" ] ||
-    { say "FAIL: no checks are set for the release '$release' (set: ${!checks[*]})" >&2; failed+=("$release"); continue; }
-  root=$dir/$release
-  [ ! -e "$root" ] || remove_root "$root" || { failed+=("$release: its old root"); continue; }
-  start=$SECONDS
-  say "== making a fresh $release root in $root"
-  if ! env -u DISPLAY "${sudo[@]}" scripts/fresh-root.sh --suite "$release" "$root" true; then
-    say "FAIL: the $release root could not be made (above); nothing was checked on $release" >&2
-    failed+=("$release: no root")
+  if ! printf '%s\n' "${supported[@]}" | grep -qx -- "$release"; then
+    note "FAIL: $release is no supported release (packaging/releases: ${supported[*]})" >&2
+    outcome[$release]="FAIL: not a supported release"
     continue
   fi
-  say "== the $release root took $((SECONDS - start)) s"
-  read -r -a commands <<<"${checks[$release]}"
-  ok=1
+  root=$dir/$release
+  if [ -e "$root" ] && ! remove_root "$root"; then
+    outcome[$release]="FAIL: its old root could not be removed"
+    continue
+  fi
+  start=$SECONDS
+  note "== making a fresh $release root in $root"
+  if ! as_root env -u DISPLAY scripts/fresh-root.sh --suite "$release" "$root" true; then
+    note "FAIL: the $release root could not be made (above); nothing was checked on $release" >&2
+    outcome[$release]="FAIL: no root, nothing checked"
+    continue
+  fi
+  note "== the $release root took $((SECONDS - start)) s"
+  failed=()
   for c in "${commands[@]}"; do
     start=$SECONDS
-    say "== $release: $c"
-    if env -u DISPLAY "${sudo[@]}" scripts/fresh-root.sh "$root" "$c"; then
-      say "== $release: $c passed in $((SECONDS - start)) s"
+    note "== $release: $c"
+    if as_root env -u DISPLAY scripts/fresh-root.sh "$root" "$c"; then
+      note "== $release: $c passed in $((SECONDS - start)) s"
     else
-      say "FAIL: $release: $c failed after $((SECONDS - start)) s" >&2
-      failed+=("$release: $c")
-      ok=0
+      note "FAIL: $release: $c failed after $((SECONDS - start)) s" >&2
+      failed+=("$c")
     fi
   done
-  if [ "$ok" = 1 ]; then remove_root "$root" || failed+=("$release: removing its root"); fi
+  if [ ${#failed[@]} -gt 0 ]; then
+    outcome[$release]="FAIL: ${failed[*]} (root kept in $root)"
+  elif remove_root "$root"; then
+    outcome[$release]="passed: ${commands[*]}"
+  else
+    outcome[$release]="FAIL: its root could not be removed after every check passed"
+  fi
 done
 
-if [ ${#failed[@]} -gt 0 ]; then
-  say "FAIL in ${#failed[@]}:" >&2
-  printf '  %s\n' "${failed[@]}" >&2
-  exit 1
-fi
-say "${releases[*]}: every check passed in a fresh root"
+# One line per supported release, and one per release asked for that is none.
+status=0
+declare -A reported=()
+for release in "${supported[@]}" "${releases[@]}"; do
+  [ -z "${reported[$release]:-}" ] || continue
+  reported[$release]=1
+  if [ -n "${outcome[$release]:-}" ]; then
+    case ${outcome[$release]} in FAIL*) status=1 ;; esac
+    note "$release: ${outcome[$release]}"
+  elif [ "$release" = "$here" ]; then
+    note "$release: this machine's own, checked by .ci/run"
+  else
+    note "$release: not checked (RELEASES=${RELEASES:-})"
+  fi
+done
+[ "$status" = 0 ] || die "a release failed (above)"
+note "every check passed in a fresh root of each of: ${releases[*]}"
