@@ -18,8 +18,10 @@
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
 #include <sanitizer/asan_interface.h>
+// Whether the sanitizer's allocator holds p, a block it returned (its allocator interface, whose
+// header not every compiler ships).
+extern "C" int __sanitizer_get_ownership(const volatile void* p);
 #endif
 #if defined(CAR_GAME_HAVE_MEMCHECK_H)
 #include <valgrind/memcheck.h>
