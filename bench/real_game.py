@@ -12,11 +12,15 @@ frames are the window's DAMAGE reports; on the dummy driver, which takes no inpu
 measured and its frames are the main thread's sleeps (one voluntary context switch a frame). Page
 faults are field 10 of /proc/PID/stat (minflt). Prints one line for scripts/bench.sh:
 
-    REAL LABEL RENDERER MENU_MS FAULTS PLAY_MS PX_S [RISE_KIB SLOPE_KIB IDLE_KIB SHOTS]
+    REAL LABEL RENDERER MENU_MS FAULTS PLAY_MS PX_S [RISE_KIB GROWTH_KIB BAND_KIB LSQ_KIB IDLE_KIB SHOTS]
 
-with RISE_KIB the resident memory after the first round of shots less before it, SLOPE_KIB the
-least-squares slope of the readings after each later round per thousand shots, IDLE_KIB the reading
-after the idle minutes less the one after the last round, SHOTS the shots fired.
+with RISE_KIB the resident memory after the first round of shots less before it (the one-time rise);
+over the readings after each later round, GROWTH_KIB the growth a thousand shots as the median of
+the slopes between every two readings (which a step of the heap's size between two rounds does not
+move), BAND_KIB how far apart the highest and the lowest are, and LSQ_KIB the least-squares slope a
+thousand shots (which such a step does move); IDLE_KIB the reading after the idle minutes in the menu
+less the one after the last round; SHOTS the shots fired. REAL_GAME_ROUNDS and REAL_GAME_IDLE_S
+change the rounds and the idle seconds.
 """
 import os
 import subprocess
@@ -31,10 +35,10 @@ PLAY_S = 8.0
 TOP_SPEED = 10
 RIGHT_PRESSES = 26
 LANE_X = gd.CAR_X + 15 * RIGHT_PRESSES
-ROUNDS = 10
+ROUNDS = int(os.environ.get("REAL_GAME_ROUNDS", "10"))
 ROUND_S = 6.0
 SHOTS_PER_S = 40
-IDLE_MENU_S = 120.0
+IDLE_MENU_S = float(os.environ.get("REAL_GAME_IDLE_S", "120"))
 
 
 def minor_faults(pid):
@@ -56,6 +60,14 @@ def rate(read_frames, pid, seconds):
     time.sleep(seconds)
     frames, faults, t = read_frames() - frames0, minor_faults(pid) - faults0, time.monotonic() - t0
     return 1000 * t / max(frames, 1), (faults / max(frames, 1))
+
+
+def median_slope(readings):
+    """The median of the slopes between every two (shots, KiB) readings: KiB a shot."""
+    slopes = sorted((y2 - y1) / (x2 - x1) for i, (x1, y1) in enumerate(readings) for x2, y2 in readings[i + 1:]
+                    if x2 != x1)
+    n = len(slopes)
+    return (slopes[n // 2] + slopes[(n - 1) // 2]) / 2 if n else 0.0
 
 
 def settled_rss(game, frames):
@@ -134,8 +146,11 @@ def in_x(label, program, memory):
                 time.sleep(IDLE_MENU_S)
                 idle = settled_rss(game, frames)
             rise = readings[0][1] - before
-            slope = gd.memory_slope(readings[1:]) * 1000
-            line += f" {rise} {slope:.1f} {idle - readings[-1][1]} {shots}"
+            later = readings[1:]
+            growth = median_slope(later) * 1000
+            band = max(r for _, r in later) - min(r for _, r in later)
+            lsq = gd.memory_slope(later) * 1000
+            line += f" {rise} {growth:.1f} {band} {lsq:.1f} {idle - readings[-1][1]} {shots}"
             print(f"{label}: resident memory before the shots {before} KiB, after each round "
                   f"{[r for _, r in readings]}, after {IDLE_MENU_S:.0f} s in the menu {idle} KiB", file=sys.stderr)
         game.click_at(gd.EXIT)

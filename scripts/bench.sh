@@ -137,15 +137,15 @@ for label, f in displays:
     print(f"| {label} | {renderer} | {own[f]:.3f} ms | {shots} ms | {honest:.3f} | {measured} | {float(kib):+.1f} KiB |")
 
 real = lines("real.txt", "REAL")
-print("\n| The race program | build | menu frame | minor faults a menu frame | play frame | car speed in play | rise over the first round | growth a thousand shots after it | two idle minutes in the menu | shots |")
-print("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+print("\n| The race program | build | menu frame | minor faults a menu frame | play frame | car speed in play | rise over the first round | growth a thousand shots after it (median slope) | band of the later rounds | least-squares slope | two idle minutes in the menu | shots |")
+print("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
 for l in real:
     label, renderer, menu, faults, play, speed = l[1:7]
     mem = l[7:]
     play_text = f"{play} ms" if play != "-" else "-"
     speed_text = f"{speed} px/s" if speed != "-" else "-"
-    mem_text = (f"{int(mem[0]):+d} KiB | {float(mem[1]):+.1f} KiB | {int(mem[2]):+d} KiB | {mem[3]}" if mem
-                else "- | - | - | -")
+    mem_text = (f"{int(mem[0]):+d} KiB | {float(mem[1]):+.1f} KiB | {int(mem[2])} KiB | {float(mem[3]):+.1f} KiB | "
+                f"{int(mem[4]):+d} KiB | {mem[5]}" if mem else "- | - | - | - | - | -")
     print(f"| {renderer} | {label} | {menu} ms | {faults} | {play_text} | {speed_text} | {mem_text} |")
 
 print("\nTargets:")

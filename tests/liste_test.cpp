@@ -268,6 +268,9 @@ INSTANTIATE_TEST_SUITE_P(Operations, ListeRecords,
 // fills the tail's block before a new one is taken, places released at either end are taken again,
 // and a block goes back as soon as it holds no record, so that the bullets of a long game take what
 // they need and an emptied list holds no storage at all.
+// A block holds far more records than this: the bullets of a long game do not take a block each.
+constexpr int RECORDS_A_BLOCK_AT_LEAST = 100;
+
 struct churn_case {
     const char* name;
     int kept;    // elements on the list while it churns
@@ -300,6 +303,7 @@ TEST_P(ListeBlocks, ChurnHoldsOnlyTheBlocksItsElementsNeed)
     }
     note_blocks(l);
     const size_t blocks_to_start = blocks_of(l).size();
+    EXPECT_LE(blocks_to_start, static_cast<size_t>(c.kept / RECORDS_A_BLOCK_AT_LEAST + 1));
     size_t most_blocks = blocks_to_start;
     for (int r = 0; r < c.rounds; ++r) {
         // Appending after the tail element walks nothing; the list is the same.
@@ -361,6 +365,7 @@ TEST(Liste, ThousandsOfElementsKeepTheirOrderAndTheirOwnBlocks)
     const std::vector<block_seen> blocks_a = blocks_of(a);
     const std::vector<block_seen> blocks_b = blocks_of(b);
     EXPECT_GT(blocks_a.size(), 1u);
+    EXPECT_LE(blocks_a.size(), static_cast<size_t>(N / RECORDS_A_BLOCK_AT_LEAST));
     long made = 0;
     for (const block_seen& s : blocks_a) {
         made += s.books.made;

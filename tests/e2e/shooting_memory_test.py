@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""The game's memory stays flat while the player shoots: after a first round of shots, over 30 s of
+"""The game's memory stays flat while the player shoots: after a first round of shots, over 40 s of
 play with 15 shots a second in rounds, the program's resident memory grows by no more a shot than the
-bullets take (the game keeps every bullet until the game ends); a one-time rise, as the OpenGL driver
-settles its buffers, is bounded apart. So does it over a few hundred frames of the menu, which draws
+bullets take (the game keeps every bullet until the game ends) and what readings wandering among a
+few sizes can show; a one-time rise over the first round, as the OpenGL driver settles its buffers,
+is bounded apart. So does it over a few hundred frames of the menu, which draws
 nine texts a frame. A text texture made and not released every frame, or the heap broken up between
 the per-frame text and the bullets, shows as megabytes a second. Afterwards Escape brings the menu back
 within a few frames and Exit ends the program within a bound taken from the frame period this run
@@ -24,17 +25,22 @@ SHOTS_PER_S = 15
 # player does: the menu's nine texts of a frame move the blocks of the heap about, and each round
 # gives a heap that breaks up under the shots another chance to show it. Without the pauses the heap
 # broke up in about half the runs on this machine class, with them in every run.
-ROUNDS = 10
-ROUND_S = 3.0
+ROUNDS = 20
+ROUND_S = 2.0
 # The first round of shots, after which the base is read: the renderer's own buffers are made by
-# then. What memory does over it is the one-time rise, which may be ONE_TIME_KIB: under OpenGL the
-# driver's buffers and the heap around the frames' text blocks settle among a few sizes, up to about
-# 14 MiB apart on this machine class.
+# then. What memory does over it is the one-time rise, which may be ONE_TIME_KIB (up to about 14 MiB
+# under OpenGL on this machine class, or as much down).
 FIRST_ROUND_S = 3.0
 ONE_TIME_KIB = 24 * 1024
+# Under OpenGL the frames' text blocks and the driver's buffers keep the heap at one of a few sizes,
+# up to about 16 MiB apart on this machine class, which the readings wander among; the highest is
+# about where the menu left it. The base is the higher of the readings before and after the first
+# round, and the later readings stay within BAND_KIB above it and the bullets (up to about 5 MiB
+# here). A heap that the shots break up grows by 1-4 MiB a round and goes on growing.
+BAND_KIB = 10 * 1024
 # What one bullet takes: its list element, a sprite and a link (56 bytes on 64-bit machines), in a
-# block of its list's own. The growth a shot over the rounds after the first may be GROWTH_FACTOR
-# times this, besides what readings wandering within ONE_TIME_KIB can show (gd.band_slope).
+# block of its list's own. The growth a shot over the rounds after the first (least squares) may be
+# GROWTH_FACTOR times this, besides what readings wandering within BAND_KIB can show (gd.band_slope).
 BULLET_BYTES = 56
 GROWTH_FACTOR = 1.5
 # Pages the allocator, the X connection and the renderer may take on over the menu's frames.
@@ -133,7 +139,7 @@ def shoot(game, seconds, frames, base_kib=None, shots_before=0):
         frames.count()
         if base_kib is not None and shots % 10 == 0:
             fired = shots_before + shots
-            watch_growth(game, base_kib, fired * BULLET_BYTES // 1024 + ONE_TIME_KIB,
+            watch_growth(game, base_kib, fired * BULLET_BYTES // 1024 + max(ONE_TIME_KIB, BAND_KIB),
                          f"after {fired} shots")
 
 
@@ -179,10 +185,11 @@ def main():
         with game.frame_counter() as frames:
             before = settled_rss(game, frames)
             shots = shoot(game, FIRST_ROUND_S, frames, before)
-            base = settled_rss(game, frames)
-            print(f"first round: {shots} shots, resident memory {before} -> {base} KiB ({base - before:+d} KiB, "
+            first = settled_rss(game, frames)
+            print(f"first round: {shots} shots, resident memory {before} -> {first} KiB ({first - before:+d} KiB, "
                   f"the one-time rise)")
-            grown(f"over the first round of {shots} shots", before, base, ONE_TIME_KIB)
+            grown(f"over the first round of {shots} shots", before, first, ONE_TIME_KIB)
+            base = max(before, first)
             played = took = 0.0
             lags = []
             readings = []
@@ -202,7 +209,7 @@ def main():
             bullets_kib = shots * BULLET_BYTES / 1024
             slope = gd.memory_slope(readings)
             bullet_kib = BULLET_BYTES / 1024
-            slope_limit = GROWTH_FACTOR * bullet_kib + gd.band_slope([x for x, _ in readings], ONE_TIME_KIB)
+            slope_limit = GROWTH_FACTOR * bullet_kib + gd.band_slope([x for x, _ in readings], BAND_KIB)
             print(f"play: {shots} shots in {took:.1f} s of play over {played:.0f} frames ({1000 * period:.2f} ms "
                   f"a frame), {ROUNDS} pauses in the menu; resident memory {base} -> {rss} KiB ({rss - base:+d} KiB; "
                   f"the bullets take {bullets_kib:.0f} KiB); after each round {[r for _, r in readings]} KiB, "
@@ -212,7 +219,7 @@ def main():
             gd.check(slope <= slope_limit, f"resident memory grew by {slope:.3f} KiB a shot over the rounds, more "
                      f"than the {slope_limit:.3f} KiB allowed (the bullets take {bullet_kib:.3f} KiB a shot)")
             grown(f"over {shots} shots (the bullets take {bullets_kib:.0f} KiB)", base, rss,
-                  int(bullets_kib) + ONE_TIME_KIB)
+                  int(bullets_kib) + BAND_KIB)
             switch(game, frames, lambda: game.key("Escape"), lambda s: s.same(menu), "the menu")
 
         bound = EXIT_FRAMES * period
