@@ -31,16 +31,17 @@ extern "C" int __sanitizer_get_ownership(const volatile void* p);
 constexpr std::uintptr_t BLOCK_BYTES = 64 * 1024;
 // Room kept for the block's books in front of the stack of its free places.
 constexpr std::size_t BOOKS_BYTES = 64;
-constexpr int BLOCK_RECORDS = static_cast<int>((BLOCK_BYTES - BOOKS_BYTES) / (sizeof(element) + sizeof(std::uint16_t)));
+constexpr int BLOCK_RECORDS =
+    static_cast<int>((BLOCK_BYTES - BOOKS_BYTES) / (sizeof(element) + sizeof(std::uint16_t)));
 
 // One block: its books, the places given back (a stack of their indices) and the records' places.
 typedef struct {
-    void* mapping;               // where the block's mapping starts, and its length
+    void* mapping;  // where the block's mapping starts, and its length
     std::size_t mapping_bytes;
-    long made;                   // records made here, and released, since the block was made
+    long made;  // records made here, and released, since the block was made
     long released;
-    int used;                    // places [0, used) have held a record
-    int free_count;              // places given back, on top of free_places
+    int used;        // places [0, used) have held a record
+    int free_count;  // places given back, on top of free_places
     std::uint16_t free_places[BLOCK_RECORDS];
     alignas(element) unsigned char places[BLOCK_RECORDS][sizeof(element)];
 } block_t;

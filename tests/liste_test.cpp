@@ -200,13 +200,14 @@ struct records_mark {
     {
         records_change c{0, 0};
         for (const block_seen& b : before) {
-            const block_books_t now = block_held(b.block) ? block_books(b.block)
-                                                          : block_books_t{b.books.made, b.books.made};
+            const block_books_t now =
+                block_held(b.block) ? block_books(b.block) : block_books_t{b.books.made, b.books.made};
             c.made += now.made - b.books.made;
             c.released += now.released - b.books.released;
         }
         for (const block_seen& b : blocks_of(after)) {
-            if (std::none_of(before.begin(), before.end(), [&b](const block_seen& s) { return s.block == b.block; })) {
+            if (std::none_of(before.begin(), before.end(),
+                             [&b](const block_seen& s) { return s.block == b.block; })) {
                 c.made += b.books.made;
                 c.released += b.books.released;
             }
@@ -253,16 +254,17 @@ TEST_P(ListeRecords, EachOperationMakesOrReleasesOneRecord)
     release(&l);
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, ListeRecords,
-                         testing::Values(records_case{"AppendToEmpty", list_operation::append, 0, {1, 0}},
-                                         records_case{"AppendToThree", list_operation::append, 3, {1, 0}},
-                                         records_case{"RemoveFirstOfOne", list_operation::remove_first, 1, {0, 1}},
-                                         records_case{"RemoveFirstOfThree", list_operation::remove_first, 3, {0, 1}},
-                                         records_case{"RemoveFirstOfEmpty", list_operation::remove_first, 0, {0, 0}},
-                                         records_case{"RemoveLastOfOne", list_operation::remove_last, 1, {0, 1}},
-                                         records_case{"RemoveLastOfThree", list_operation::remove_last, 3, {0, 1}},
-                                         records_case{"RemoveLastOfEmpty", list_operation::remove_last, 0, {0, 0}}),
-                         named_case());
+INSTANTIATE_TEST_SUITE_P(
+    Operations, ListeRecords,
+    testing::Values(records_case{"AppendToEmpty", list_operation::append, 0, {1, 0}},
+                    records_case{"AppendToThree", list_operation::append, 3, {1, 0}},
+                    records_case{"RemoveFirstOfOne", list_operation::remove_first, 1, {0, 1}},
+                    records_case{"RemoveFirstOfThree", list_operation::remove_first, 3, {0, 1}},
+                    records_case{"RemoveFirstOfEmpty", list_operation::remove_first, 0, {0, 0}},
+                    records_case{"RemoveLastOfOne", list_operation::remove_last, 1, {0, 1}},
+                    records_case{"RemoveLastOfThree", list_operation::remove_last, 3, {0, 1}},
+                    records_case{"RemoveLastOfEmpty", list_operation::remove_last, 0, {0, 0}}),
+    named_case());
 
 // Each list's records live in blocks of its own, in as few as its length needs: appending at the tail
 // fills the tail's block before a new one is taken, places released at either end are taken again,
@@ -332,7 +334,8 @@ TEST_P(ListeBlocks, ChurnHoldsOnlyTheBlocksItsElementsNeed)
 
 INSTANTIATE_TEST_SUITE_P(Churn, ListeBlocks,
                          testing::Values(churn_case{"QueueOfFive", 5, 5000, list_operation::remove_first},
-                                         churn_case{"QueueOfTwoThousand", 2000, 5000, list_operation::remove_first},
+                                         churn_case{"QueueOfTwoThousand", 2000, 5000,
+                                                    list_operation::remove_first},
                                          churn_case{"StackOfFive", 5, 5000, list_operation::remove_last},
                                          churn_case{"StackOfTwoThousand", 2000, 300, list_operation::remove_last}),
                          named_case());
