@@ -2,10 +2,10 @@
 """The game's memory stays flat while the player shoots: after a first round of shots, over 40 s of
 play with 15 shots a second in rounds, the program's resident memory grows by no more a shot than the
 bullets take (the game keeps every bullet until the game ends) and what readings wandering among a
-few sizes can show; a one-time rise over the first round, as the OpenGL driver settles its buffers,
-is bounded apart. So does it over a few hundred frames of the menu, which draws
-nine texts a frame. A text texture made and not released every frame, or the heap broken up between
-the per-frame text and the bullets, shows as megabytes a second. Afterwards Escape brings the menu back
+few sizes can show; a one-time change over the first round, as the OpenGL driver settles its
+buffers, is bounded apart. So does it over a few hundred frames of the menu, which draws nine texts a
+frame. A text texture made and not released every frame, or the heap broken up between the per-frame
+text and the bullets, shows as megabytes a second. Afterwards Escape brings the menu back
 within a few frames and Exit ends the program within a bound taken from the frame period this run
 saw, so that a loaded machine only makes the bound longer.
 
