@@ -48,16 +48,16 @@ const char* renderer_name(SDL_Renderer* renderer)
     return SDL_GetRendererInfo(renderer, &info) == 0 ? info.name : "?";
 }
 
-// Appending one by one with ajouter walks the whole list each time: far too slow for 100,000.
+// Appending to the head of a long list with ajouter walks the whole list each time: far too slow for
+// 100,000. Given the tail element, ajouter walks nothing and the new element is the tail's next.
 static element* append_after(element* tail, list_t* head, sprite_t s)
 {
-    element* e = new element{s, nullptr};
     if (tail == nullptr) {
-        *head = e;
-    } else {
-        tail->nxt = e;
+        *head = ajouter(l_vide(), s);
+        return *head;
     }
-    return e;
+    ajouter(tail, s);
+    return tail->nxt;
 }
 
 void add_long_game_bullets(world_t* world, int count, int flight_speed)

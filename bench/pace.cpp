@@ -10,13 +10,17 @@
 //              event handling; the process's resident memory, read after the first round of blocks
 //              and at the end, gives what a thousand shots take (the other loops keep nothing).
 // It also says whether a play frame lasts at least the race's sleep and not several times it.
-// Usage: pace [frames per loop, default 2000]
+// With "reference" after the frames, it runs the reference loop alone: scripts/bench.sh runs that in a
+// process of its own under the C library's own allocator settings, so that any setting the game's
+// code makes (in the loops above, which share its process) shows against it.
+// Usage: pace [frames per loop, default 2000] [reference]
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <numeric>
+#include <string_view>
 #include <vector>
 
 #include "data.h"
@@ -182,12 +186,37 @@ static void copy_roadblocks(const world_t* from, world_t* to)
     }
 }
 
+// The reference loop alone, for as many frames as one loop of the whole measure.
+static int reference_alone(game_t* game, int frames)
+{
+    world_t* plain = &game->world;
+    plain->stop_menu = true;
+    clear_lane(plain);
+    samples_t ref{};
+    for (int block = 0; block * BLOCK_FRAMES < frames; ++block) {
+        const std::vector<copy_t> copies = copies_on_window(plain, &game->textures);
+        run_block(game, nullptr, &copies, &ref);
+        // The plain world moves on as the measure's play loop moves it, so that the road shows alike;
+        // its steps draw nothing.
+        for (int i = 0; i < BLOCK_FRAMES; ++i) {
+            update_data(plain, &game->textures, game->renderer);
+        }
+    }
+    std::printf("REFERENCE %s %s %.3f %.3f\n", SDL_GetCurrentVideoDriver(), renderer_name(game->renderer),
+                median(ref.period), median(ref.work));
+    close_game(game);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     const int frames = argc > 1 ? std::max(BLOCK_FRAMES, std::atoi(argv[1])) : 2000;
     game_t game;
     if (!open_game(&game)) {
         return 1;
+    }
+    if (argc > 2 && std::string_view(argv[2]) == "reference") {
+        return reference_alone(&game, frames);
     }
     world_t* plain = &game.world;
     plain->stop_menu = true;
@@ -262,8 +291,9 @@ int main(int argc, char** argv)
     const int measured = fired - fired_before;
     const double kib_per_1000 = measured > 0 ? growth / 1024.0 / (measured / 1000.0) : 0.0;
     std::printf("shots / reference   = %.3f, a shot every %d frames; resident memory %+.0f KiB over the last %d "
-                "shots, %+.1f KiB a thousand (the bullets themselves take 62.5 KiB a thousand)\n",
-                shots_over_ref, SHOT_EVERY_FRAMES, growth / 1024.0, measured, kib_per_1000);
+                "shots, %+.1f KiB a thousand (the bullets themselves take %.1f KiB a thousand)\n",
+                shots_over_ref, SHOT_EVERY_FRAMES, growth / 1024.0, measured, kib_per_1000,
+                1000.0 * static_cast<double>(sizeof(element)) / 1024.0);
     std::printf("SHOTS %s %s %.3f %.3f %.3f %d %.1f\n", driver, renderer, median(ref.period), median(shots.period),
                 shots_over_ref, measured, kib_per_1000);
     std::printf("SLEEP %u %.3f %.3f %s\n", RACE_SLEEP_MS, shortest, median(play.period), paced ? "met" : "MISSED");

@@ -1,4 +1,5 @@
 // The singly linked sprite list in which the world keeps its road, roadblocks, enemy cars and bullets.
+// Its elements live in blocks of storage of the list's own, outside the C library's heap.
 #pragma once
 
 #include "data.h"
@@ -16,3 +17,15 @@ list_t supprimerElementEnFin(list_t liste);
 list_t l_vide();
 // The number of elements.
 int tailleListe(list_t liste);
+
+// What a block of storage has done since it was made: the records made in it and released from it.
+typedef struct {
+    long made;
+    long released;
+} block_books_t;
+// The block of storage that holds the element e.
+const void* element_block(const element* e);
+// True while block is held; a block is given back once it holds no record.
+bool block_held(const void* block);
+// The books of a held block.
+block_books_t block_books(const void* block);

@@ -1,15 +1,15 @@
 // The sprite list: appending at the tail, removing at either end, counting, running out of memory,
-// and which operations take an element from the heap and give one back.
+// which operations make a record and release one, and the blocks of storage the records live in.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
+#include <vector>
 
 #include "data.h"
 #include "liste.h"
@@ -164,109 +164,222 @@ TEST(ListeDeathTest, OutOfMemoryEndsTheProgramWithAMessage)
 #endif
 }
 
-// Every operator new and delete of this test program is counted, so that a test sees what a list
-// operation takes from the heap and gives back. They forward to malloc and free; a nothrow new that
-// finds no memory still returns null, as the list expects. They are kept out of line: inlined, the
-// compiler would take a free of what a new returned for a mismatch.
-static std::atomic<long> heap_news{0};
-static std::atomic<long> heap_deletes{0};
-
-[[gnu::noinline]] void* operator new(std::size_t size)
-{
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) {
-        throw std::bad_alloc();
-    }
-    ++heap_news;
-    return p;
-}
-
-[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p != nullptr) {
-        ++heap_news;
-    }
-    return p;
-}
-
-[[gnu::noinline]] void operator delete(void* p) noexcept
-{
-    if (p != nullptr) {
-        ++heap_deletes;
-        std::free(p);
-    }
-}
-
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept
-{
-    operator delete(p);
-}
-
-[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    operator delete(p);
-}
-
-// What one list operation did to the heap: elements made and elements released.
-struct heap_change {
+// What list operations did to the records, read from the books of the blocks of storage that hold a
+// list's elements: records made and records released, as a count of every new and delete would give
+// them. A block given back meanwhile had released every record made in it.
+struct records_change {
     long made;
     long released;
 };
 
-// The counts when it is made; change() is what came since.
-struct heap_mark {
-    long news = heap_news;
-    long deletes = heap_deletes;
+struct block_seen {
+    const void* block;
+    block_books_t books;
+};
 
-    heap_change change() const { return {heap_news - news, heap_deletes - deletes}; }
+static std::vector<block_seen> blocks_of(list_t l)
+{
+    std::vector<block_seen> blocks;
+    for (const element* e = l; e != nullptr; e = e->nxt) {
+        const void* b = element_block(e);
+        if (std::none_of(blocks.begin(), blocks.end(), [b](const block_seen& s) { return s.block == b; })) {
+            blocks.push_back({b, block_books(b)});
+        }
+    }
+    return blocks;
+}
+
+// The books of the list's blocks when it is made; change(after) is what came since, after being the
+// list the operations left.
+struct records_mark {
+    std::vector<block_seen> before;
+
+    explicit records_mark(list_t l) : before(blocks_of(l)) {}
+
+    records_change change(list_t after) const
+    {
+        records_change c{0, 0};
+        for (const block_seen& b : before) {
+            const block_books_t now =
+                block_held(b.block) ? block_books(b.block) : block_books_t{b.books.made, b.books.made};
+            c.made += now.made - b.books.made;
+            c.released += now.released - b.books.released;
+        }
+        for (const block_seen& b : blocks_of(after)) {
+            if (std::none_of(before.begin(), before.end(),
+                             [&b](const block_seen& s) { return s.block == b.block; })) {
+                c.made += b.books.made;
+                c.released += b.books.released;
+            }
+        }
+        return c;
+    }
 };
 
 enum class list_operation { append, remove_first, remove_last };
 
-struct heap_case {
+struct records_case {
     const char* name;
     list_operation operation;
     int size;  // elements in the list before the operation
-    heap_change expected;
+    records_change expected;
 };
 
-void PrintTo(const heap_case& c, std::ostream* os)
+void PrintTo(const records_case& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-class ListeHeap : public testing::TestWithParam<heap_case> {};
+class ListeRecords : public testing::TestWithParam<records_case> {};
 
-// Appending takes one element from the heap; removing gives back exactly the element it unlinks,
-// so that a game that fires and drops bullets by the thousand holds only the ones on its lists.
-TEST_P(ListeHeap, EachOperationTakesOrGivesBackOneElement)
+// Appending makes one record; removing releases exactly the element it unlinks, so that a game that
+// fires and drops bullets by the thousand holds only the ones on its lists.
+TEST_P(ListeRecords, EachOperationMakesOrReleasesOneRecord)
 {
-    const heap_case c = GetParam();
+    const records_case c = GetParam();
     list_t l = l_vide();
     for (int i = 1; i <= c.size; ++i) {
         l = ajouter(l, sprite_at(i));
     }
-    const heap_mark mark;
+    const records_mark mark(l);
     switch (c.operation) {
     case list_operation::append: l = ajouter(l, sprite_at(99)); break;
     case list_operation::remove_first: l = supprimerElementEnTete(l); break;
     case list_operation::remove_last: l = supprimerElementEnFin(l); break;
     }
-    const heap_change change = mark.change();
+    const records_change change = mark.change(l);
     EXPECT_EQ(change.made, c.expected.made);
     EXPECT_EQ(change.released, c.expected.released);
     EXPECT_EQ(tailleListe(l), c.size + static_cast<int>(c.expected.made - c.expected.released));
     release(&l);
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, ListeHeap,
-                         testing::Values(heap_case{"AppendToEmpty", list_operation::append, 0, {1, 0}},
-                                         heap_case{"AppendToThree", list_operation::append, 3, {1, 0}},
-                                         heap_case{"RemoveFirstOfOne", list_operation::remove_first, 1, {0, 1}},
-                                         heap_case{"RemoveFirstOfThree", list_operation::remove_first, 3, {0, 1}},
-                                         heap_case{"RemoveFirstOfEmpty", list_operation::remove_first, 0, {0, 0}},
-                                         heap_case{"RemoveLastOfOne", list_operation::remove_last, 1, {0, 1}},
-                                         heap_case{"RemoveLastOfThree", list_operation::remove_last, 3, {0, 1}},
-                                         heap_case{"RemoveLastOfEmpty", list_operation::remove_last, 0, {0, 0}}),
+INSTANTIATE_TEST_SUITE_P(
+    Operations, ListeRecords,
+    testing::Values(records_case{"AppendToEmpty", list_operation::append, 0, {1, 0}},
+                    records_case{"AppendToThree", list_operation::append, 3, {1, 0}},
+                    records_case{"RemoveFirstOfOne", list_operation::remove_first, 1, {0, 1}},
+                    records_case{"RemoveFirstOfThree", list_operation::remove_first, 3, {0, 1}},
+                    records_case{"RemoveFirstOfEmpty", list_operation::remove_first, 0, {0, 0}},
+                    records_case{"RemoveLastOfOne", list_operation::remove_last, 1, {0, 1}},
+                    records_case{"RemoveLastOfThree", list_operation::remove_last, 3, {0, 1}},
+                    records_case{"RemoveLastOfEmpty", list_operation::remove_last, 0, {0, 0}}),
+    named_case());
+
+// Each list's records live in blocks of its own, in as few as its length needs: appending at the tail
+// fills the tail's block before a new one is taken, places released at either end are taken again,
+// and a block goes back as soon as it holds no record, so that the bullets of a long game take what
+// they need and an emptied list holds no storage at all.
+// A block holds far more records than this: the bullets of a long game do not take a block each.
+constexpr int RECORDS_A_BLOCK_AT_LEAST = 100;
+
+struct churn_case {
+    const char* name;
+    int kept;    // elements on the list while it churns
+    int rounds;  // each appends one element and removes one
+    list_operation removal;
+};
+
+void PrintTo(const churn_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ListeBlocks : public testing::TestWithParam<churn_case> {};
+
+TEST_P(ListeBlocks, ChurnHoldsOnlyTheBlocksItsElementsNeed)
+{
+    const churn_case c = GetParam();
+    list_t l = l_vide();
+    element* tail = nullptr;
+    std::vector<const void*> seen;
+    const auto note_blocks = [&seen](list_t list) {
+        for (const block_seen& b : blocks_of(list)) {
+            if (std::find(seen.begin(), seen.end(), b.block) == seen.end()) {
+                seen.push_back(b.block);
+            }
+        }
+    };
+    for (int i = 1; i <= c.kept; ++i) {
+        l = ajouter(l, sprite_at(i));
+    }
+    note_blocks(l);
+    const size_t blocks_to_start = blocks_of(l).size();
+    EXPECT_LE(blocks_to_start, static_cast<size_t>(c.kept / RECORDS_A_BLOCK_AT_LEAST + 1));
+    size_t most_blocks = blocks_to_start;
+    for (int r = 0; r < c.rounds; ++r) {
+        // Appending after the tail element walks nothing; the list is the same.
+        for (tail = l; tail->nxt != nullptr; tail = tail->nxt) {
+        }
+        ajouter(tail, sprite_at(c.kept + 1 + r));
+        l = c.removal == list_operation::remove_first ? supprimerElementEnTete(l) : supprimerElementEnFin(l);
+        if (r % 97 == 0) {
+            note_blocks(l);
+            most_blocks = std::max(most_blocks, blocks_of(l).size());
+        }
+    }
+    EXPECT_EQ(tailleListe(l), c.kept);
+    const std::vector<block_seen> blocks = blocks_of(l);
+    long live = 0;
+    for (const block_seen& b : blocks) {
+        live += b.books.made - b.books.released;
+    }
+    EXPECT_EQ(live, c.kept) << "records held in the list's blocks";
+    EXPECT_LE(most_blocks, blocks_to_start + 1) << "blocks the list spread over while it churned";
+    release(&l);
+    for (const void* b : seen) {
+        EXPECT_FALSE(block_held(b)) << "a block of the emptied list is still held";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Churn, ListeBlocks,
+                         testing::Values(churn_case{"QueueOfFive", 5, 5000, list_operation::remove_first},
+                                         churn_case{"QueueOfTwoThousand", 2000, 5000,
+                                                    list_operation::remove_first},
+                                         churn_case{"StackOfFive", 5, 5000, list_operation::remove_last},
+                                         churn_case{"StackOfTwoThousand", 2000, 300, list_operation::remove_last}),
                          named_case());
+
+// A list of thousands, as a long game's bullets, spans blocks and keeps the order of the calls; two
+// lists filled in turn never share a block.
+TEST(Liste, ThousandsOfElementsKeepTheirOrderAndTheirOwnBlocks)
+{
+    constexpr int N = 5000;
+    list_t a = l_vide();
+    list_t b = l_vide();
+    element* a_tail = nullptr;
+    element* b_tail = nullptr;
+    for (int i = 1; i <= N; ++i) {
+        if (a_tail == nullptr) {
+            a = a_tail = ajouter(a, sprite_at(i));
+            b = b_tail = ajouter(b, sprite_at(-i));
+        } else {
+            ajouter(a_tail, sprite_at(i));
+            a_tail = a_tail->nxt;
+            ajouter(b_tail, sprite_at(-i));
+            b_tail = b_tail->nxt;
+        }
+    }
+    int expected = 1;
+    for (const element* e = a; e != nullptr; e = e->nxt, ++expected) {
+        ASSERT_TRUE(same_sprite(e->val, sprite_at(expected))) << "element " << expected;
+    }
+    EXPECT_EQ(expected, N + 1);
+    const std::vector<block_seen> blocks_a = blocks_of(a);
+    const std::vector<block_seen> blocks_b = blocks_of(b);
+    EXPECT_GT(blocks_a.size(), 1u);
+    EXPECT_LE(blocks_a.size(), static_cast<size_t>(N / RECORDS_A_BLOCK_AT_LEAST));
+    long made = 0;
+    for (const block_seen& s : blocks_a) {
+        made += s.books.made;
+        for (const block_seen& t : blocks_b) {
+            EXPECT_NE(s.block, t.block) << "the two lists share a block";
+        }
+    }
+    EXPECT_EQ(made, N);
+    release(&a);
+    release(&b);
+    for (const block_seen& s : blocks_a) {
+        EXPECT_FALSE(block_held(s.block));
+    }
+}

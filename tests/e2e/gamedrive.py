@@ -738,6 +738,25 @@ def enemy_pixels(shot):
     return shot.count(lambda r, g, b: b > 60 and b > r + 45 and b > g + 30, step=2)
 
 
+def memory_slope(readings):
+    """The least-squares slope of (shots, resident KiB) readings: KiB a shot."""
+    n = len(readings)
+    mx = sum(x for x, _ in readings) / n
+    my = sum(y for _, y in readings) / n
+    sxx = sum((x - mx) ** 2 for x, _ in readings)
+    return sum((x - mx) * (y - my) for x, y in readings) / sxx if sxx else 0.0
+
+
+def band_slope(shots, band_kib):
+    """The steepest least-squares slope, in KiB a shot, that readings taken at these shots can show
+    while they all stay within band_kib of one another: those past the mean at the top, the others
+    at the bottom. A one-time rise of that size, or readings wandering among a few sizes, shows as no
+    more than this; growth with every shot goes on past it."""
+    mx = sum(shots) / len(shots)
+    sxx = sum((x - mx) ** 2 for x in shots)
+    return band_kib * sum(x - mx for x in shots if x > mx) / sxx if sxx else 0.0
+
+
 def xvfb_run(command):
     """Runs command with DISPLAY set to an Xvfb of its own and returns its exit status (128 + N for
     a command ended by signal N, as a shell gives it)."""

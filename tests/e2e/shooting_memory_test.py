@@ -1,9 +1,11 @@
 #!/usr/bin/python3
-"""The game's memory stays flat while the player shoots: over 30 s of play with 15 shots a second the
-program's resident memory grows by no more than the bullets take (the game keeps every bullet until
-the game ends) and a small slack; so does it over a few hundred frames of the menu, which draws nine
-texts a frame. A text texture made and not released every frame, or the heap broken up between the
-per-frame text and the bullets, shows as megabytes a second. Afterwards Escape brings the menu back
+"""The game's memory stays flat while the player shoots: after a first round of shots, over 40 s of
+play with 15 shots a second in rounds, the program's resident memory grows by no more a shot than the
+bullets take (the game keeps every bullet until the game ends) and what readings wandering among a
+few sizes can show; a one-time change over the first round, as the OpenGL driver settles its
+buffers, is bounded apart. So does it over a few hundred frames of the menu, which draws nine texts a
+frame. A text texture made and not released every frame, or the heap broken up between the per-frame
+text and the bullets, shows as megabytes a second. Afterwards Escape brings the menu back
 within a few frames and Exit ends the program within a bound taken from the frame period this run
 saw, so that a loaded machine only makes the bound longer.
 
@@ -23,14 +25,25 @@ SHOTS_PER_S = 15
 # player does: the menu's nine texts of a frame move the blocks of the heap about, and each round
 # gives a heap that breaks up under the shots another chance to show it. Without the pauses the heap
 # broke up in about half the runs on this machine class, with them in every run.
-ROUNDS = 10
-ROUND_S = 3.0
-# Shooting before the first measure, so that the renderer's own buffers are made by then.
-WARM_UP_S = 3.0
-# What one bullet takes on the heap: its list element (a sprite and a link, 56 bytes) in a 64-byte
-# block of the C library's allocator.
-BULLET_BYTES = 64
-# Pages the allocator, the X connection and the renderer may take on over a run, beside the bullets.
+ROUNDS = 20
+ROUND_S = 2.0
+# The first round of shots, after which the base is read: the renderer's own buffers are made by
+# then. What memory does over it is the one-time rise, which may be ONE_TIME_KIB (up to about 14 MiB
+# under OpenGL on this machine class, or as much down).
+FIRST_ROUND_S = 3.0
+ONE_TIME_KIB = 24 * 1024
+# Under OpenGL the frames' text blocks and the driver's buffers keep the heap at one of a few sizes,
+# up to about 16 MiB apart on this machine class, which the readings wander among; the highest is
+# about where the menu left it. The base is the higher of the readings before and after the first
+# round, and the later readings stay within BAND_KIB above it and the bullets (up to about 5 MiB
+# here). A heap that the shots break up grows by 1-4 MiB a round and goes on growing.
+BAND_KIB = 10 * 1024
+# What one bullet takes: its list element, a sprite and a link (56 bytes on 64-bit machines), in a
+# block of its list's own. The growth a shot over the rounds after the first (least squares) may be
+# GROWTH_FACTOR times this, besides what readings wandering within BAND_KIB can show (gd.band_slope).
+BULLET_BYTES = 56
+GROWTH_FACTOR = 1.5
+# Pages the allocator, the X connection and the renderer may take on over the menu's frames.
 SLACK_KIB = 8 * 1024
 # Growth is read off the least of SAMPLES readings in frames one after another: the blocks of a
 # frame's texts live in mappings of their own and count in one reading and not in the next (the
@@ -110,7 +123,7 @@ def menu_phase(game, menu):
 def shoot(game, seconds, frames, base_kib=None, shots_before=0):
     """Clicks SHOTS_PER_S times a second for seconds of the wall clock, the frames counted meanwhile.
     With base_kib, memory is read every tenth shot and may not grow past the bullets fired and the
-    slack. Returns the shots fired."""
+    one-time rise. Returns the shots fired."""
     shots = 0
     start = time.monotonic()
     while True:
@@ -126,7 +139,7 @@ def shoot(game, seconds, frames, base_kib=None, shots_before=0):
         frames.count()
         if base_kib is not None and shots % 10 == 0:
             fired = shots_before + shots
-            watch_growth(game, base_kib, fired * BULLET_BYTES // 1024 + SLACK_KIB,
+            watch_growth(game, base_kib, fired * BULLET_BYTES // 1024 + max(ONE_TIME_KIB, BAND_KIB),
                          f"after {fired} shots")
 
 
@@ -170,10 +183,16 @@ def main():
         game.move(gd.WIDTH // 2, gd.HEIGHT // 2)
 
         with game.frame_counter() as frames:
-            shots = shoot(game, WARM_UP_S, frames)
-            base = settled_rss(game, frames)
+            before = settled_rss(game, frames)
+            shots = shoot(game, FIRST_ROUND_S, frames, before)
+            first = settled_rss(game, frames)
+            print(f"first round: {shots} shots, resident memory {before} -> {first} KiB ({first - before:+d} KiB, "
+                  f"the one-time rise)")
+            grown(f"over the first round of {shots} shots", before, first, ONE_TIME_KIB)
+            base = max(before, first)
             played = took = 0.0
             lags = []
+            readings = []
             for _ in range(ROUNDS):
                 start_frames = frames.count()
                 started = time.monotonic()
@@ -181,19 +200,26 @@ def main():
                 took += time.monotonic() - started
                 played += frames.count() - start_frames
                 shots += fired
+                readings.append((shots, settled_rss(game, frames)))
                 game.shot().save_png(os.path.join(artifacts, "shooting.png"))
                 lags.append(switch(game, frames, lambda: game.key("Escape"), lambda s: s.same(menu), "the menu"))
                 lags.append(switch(game, frames, new_game, in_play, "play"))
-            rss = settled_rss(game, frames)
+            rss = readings[-1][1]
             period = took / max(played, 1)
             bullets_kib = shots * BULLET_BYTES / 1024
+            slope = gd.memory_slope(readings)
+            bullet_kib = BULLET_BYTES / 1024
+            slope_limit = GROWTH_FACTOR * bullet_kib + gd.band_slope([x for x, _ in readings], BAND_KIB)
             print(f"play: {shots} shots in {took:.1f} s of play over {played:.0f} frames ({1000 * period:.2f} ms "
                   f"a frame), {ROUNDS} pauses in the menu; resident memory {base} -> {rss} KiB ({rss - base:+d} KiB; "
-                  f"the bullets take {bullets_kib:.0f} KiB)")
+                  f"the bullets take {bullets_kib:.0f} KiB); after each round {[r for _, r in readings]} KiB, "
+                  f"{slope:+.3f} KiB a shot (a bullet {bullet_kib:.3f} KiB, at most {slope_limit:.3f} allowed)")
             print(f"frames from Escape or New Game to the new screen: at most {max(lags)}")
             gd.check(played >= took * 10, f"only {played:.0f} frames were presented in {took:.0f} s of play")
+            gd.check(slope <= slope_limit, f"resident memory grew by {slope:.3f} KiB a shot over the rounds, more "
+                     f"than the {slope_limit:.3f} KiB allowed (the bullets take {bullet_kib:.3f} KiB a shot)")
             grown(f"over {shots} shots (the bullets take {bullets_kib:.0f} KiB)", base, rss,
-                  int(bullets_kib) + SLACK_KIB)
+                  int(bullets_kib) + BAND_KIB)
             switch(game, frames, lambda: game.key("Escape"), lambda s: s.same(menu), "the menu")
 
         bound = EXIT_FRAMES * period

@@ -1,0 +1,172 @@
+#!/usr/bin/python3
+"""The real race program measured as a player runs it (scripts/bench.sh runs it for each build and
+renderer, taking turns): its menu frame and the minor page faults of a menu frame; its play frame and
+the car's speed in play in pixels per second; and, with --memory, its resident memory while the player
+shoots in rounds with the menu between them and then stays two minutes in the menu.
+
+    real_game.py LABEL PROGRAM x [--memory]    in an X server of its own
+    real_game.py LABEL PROGRAM dummy           on SDL's dummy driver, the menu only
+
+In an X server (CAR_GAME_RENDERER: software or default, see tests/e2e/gamedrive.py) the
+frames are the window's DAMAGE reports; on the dummy driver, which takes no input, only the menu is
+measured and its frames are the main thread's sleeps (one voluntary context switch a frame). Page
+faults are field 10 of /proc/PID/stat (minflt). Prints one line for scripts/bench.sh:
+
+    REAL LABEL RENDERER MENU_MS FAULTS PLAY_MS PX_S [RISE_KIB GROWTH_KIB BAND_KIB LSQ_KIB IDLE_KIB SHOTS]
+
+with RISE_KIB the resident memory after the first round of shots less before it (the one-time rise);
+over the readings after each later round, GROWTH_KIB the growth a thousand shots as the median of
+the slopes between every two readings (which a step of the heap's size between two rounds does not
+move), BAND_KIB how far apart the highest and the lowest are, and LSQ_KIB the least-squares slope a
+thousand shots (which such a step does move); IDLE_KIB the reading after the idle minutes in the menu
+less the one after the last round; SHOTS the shots fired. REAL_GAME_ROUNDS and REAL_GAME_IDLE_S
+change the rounds and the idle seconds.
+"""
+import os
+import subprocess
+import sys
+import time
+
+import gamedrive as gd
+
+MENU_S = 10.0
+PLAY_S = 8.0
+# The car's top speed in pixels a frame, reached by four Up presses from the race's 6.
+TOP_SPEED = 10
+RIGHT_PRESSES = 26
+LANE_X = gd.CAR_X + 15 * RIGHT_PRESSES
+ROUNDS = int(os.environ.get("REAL_GAME_ROUNDS", "10"))
+ROUND_S = 6.0
+SHOTS_PER_S = 40
+IDLE_MENU_S = float(os.environ.get("REAL_GAME_IDLE_S", "120"))
+
+
+def minor_faults(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        return int(f.read().rsplit(")", 1)[1].split()[7])
+
+
+def sleeps(pid):
+    with open(f"/proc/{pid}/task/{pid}/status") as f:
+        for line in f:
+            if line.startswith("voluntary_ctxt_switches:"):
+                return int(line.split()[1])
+    raise AssertionError("no voluntary_ctxt_switches")
+
+
+def rate(read_frames, pid, seconds):
+    """Milliseconds a frame and minor faults a frame over seconds of the wall clock."""
+    frames0, faults0, t0 = read_frames(), minor_faults(pid), time.monotonic()
+    time.sleep(seconds)
+    frames, faults, t = read_frames() - frames0, minor_faults(pid) - faults0, time.monotonic() - t0
+    return 1000 * t / max(frames, 1), (faults / max(frames, 1))
+
+
+def median_slope(readings):
+    """The median of the slopes between every two (shots, KiB) readings: KiB a shot."""
+    slopes = sorted((y2 - y1) / (x2 - x1) for i, (x1, y1) in enumerate(readings) for x2, y2 in readings[i + 1:]
+                    if x2 != x1)
+    n = len(slopes)
+    return (slopes[n // 2] + slopes[(n - 1) // 2]) / 2 if n else 0.0
+
+
+def settled_rss(game, frames):
+    readings = []
+    for _ in range(12):
+        seen = frames.count()
+        game.wait_for(lambda: frames.count() > seen, "a frame")
+        readings.append(game.rss_kib())
+    return min(readings)
+
+
+def dummy(label, program):
+    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+    proc = subprocess.Popen([program], cwd=os.path.dirname(program), env=env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(3.0)
+        menu_ms, faults = rate(lambda: sleeps(proc.pid), proc.pid, MENU_S)
+    finally:
+        proc.kill()
+        proc.wait()
+    print(f"REAL {label} dummy {menu_ms:.2f} {faults:.0f} - -")
+
+
+def shoot(game, seconds, frames):
+    shots = 0
+    start = time.monotonic()
+    while time.monotonic() - start < seconds:
+        due = start + shots / SHOTS_PER_S
+        now = time.monotonic()
+        if now < due:
+            time.sleep(due - now)
+        game.click()
+        shots += 1
+        frames.count()
+    return shots
+
+
+def in_x(label, program, memory):
+    second = gd.pick_second(lambda blocks: not any(gd.in_lane(b, LANE_X) for b in blocks))
+    with gd.Xvfb() as xvfb, gd.Game(xvfb, program, os.path.dirname(program), None, gd.faketime_env(second)) as game:
+        menu = game.wait_still("the menu")
+        with game.frame_counter() as frames:
+            game.wait_for(lambda: frames.count() >= 100, "the menu's first frames")
+            menu_ms, faults = rate(frames.count, game.proc.pid, MENU_S)
+
+        def in_play(shot):
+            return shot.diff(menu) > 200000
+
+        game.click_at(gd.NEW_GAME)
+        game.wait_shot(in_play, "play")
+        game.key("Right", RIGHT_PRESSES)
+        game.key("Up", TOP_SPEED - 6)
+        game.move(gd.WIDTH // 2, gd.HEIGHT // 2)
+        with game.frame_counter() as frames:
+            game.wait_for(lambda: frames.count() >= 50, "play's first frames")
+            play_ms, _ = rate(frames.count, game.proc.pid, PLAY_S)
+        line = f"REAL {label} {gd.renderer()} {menu_ms:.2f} {faults:.0f} {play_ms:.2f} {TOP_SPEED * 1000 / play_ms:.0f}"
+        if memory:
+            # The finish line stays far off: the rounds are played at one pixel a frame.
+            game.key("Down", TOP_SPEED - 1)
+            readings = []
+            shots = 0
+            with game.frame_counter() as frames:
+                before = settled_rss(game, frames)
+                for _ in range(ROUNDS):
+                    shots += shoot(game, ROUND_S, frames)
+                    readings.append((shots, settled_rss(game, frames)))
+                    game.key("Escape")
+                    game.wait_shot(lambda s: s.same(menu), "the menu")
+                    game.click_at(gd.NEW_GAME)
+                    game.move(gd.WIDTH // 2, gd.HEIGHT // 2)
+                    game.wait_shot(in_play, "play")
+                game.key("Escape")
+                game.wait_shot(lambda s: s.same(menu), "the menu")
+                time.sleep(IDLE_MENU_S)
+                idle = settled_rss(game, frames)
+            rise = readings[0][1] - before
+            later = readings[1:]
+            growth = median_slope(later) * 1000
+            band = max(r for _, r in later) - min(r for _, r in later)
+            lsq = gd.memory_slope(later) * 1000
+            line += f" {rise} {growth:.1f} {band} {lsq:.1f} {idle - readings[-1][1]} {shots}"
+            print(f"{label}: resident memory before the shots {before} KiB, after each round "
+                  f"{[r for _, r in readings]}, after {IDLE_MENU_S:.0f} s in the menu {idle} KiB", file=sys.stderr)
+        game.click_at(gd.EXIT)
+        game.wait_exit()
+    print(line)
+
+
+def main(argv):
+    if len(argv) not in (3, 4) or argv[2] not in ("x", "dummy"):
+        raise SystemExit(__doc__)
+    label, program = argv[0], os.path.abspath(argv[1])
+    if argv[2] == "x":
+        in_x(label, program, "--memory" in argv[3:])
+    else:
+        dummy(label, program)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
