@@ -25,7 +25,7 @@ export SDL_AUDIODRIVER=dummy MESA_SHADER_CACHE_DISABLE=true
 # measured without it, as glibc's dynamic threshold leaves the heap.
 export MALLOC_MMAP_THRESHOLD_=131072
 # Runs a command in an X server of its own; fails when the server never reports a display.
-in_xvfb() { tests/e2e/gamedrive.py xvfb-run -- "$@"; }
+in_xvfb() { PYTHONDONTWRITEBYTECODE=1 PYTHONPATH=tests/lib tools/xvfb_run.py -- "$@"; }
 
 for edition in 3 2; do
   echo "== frame pieces, edition $edition (dummy video driver, software renderer)"

@@ -19,8 +19,8 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "reliability"))
-import xrun  # noqa: E402
+from cargame.messages import NO_DISPLAY_STDERR
+from cargame.run import game_env
 
 WAIT_S = 60.0
 SKIPPED = 77
@@ -110,7 +110,7 @@ def main():
         nonlocal failed
         status, stdout, stderr = expected
         if stderr is None:
-            stderr = xrun.NO_DISPLAY_STDERR
+            stderr = NO_DISPLAY_STDERR
         proc = subprocess.run(command, cwd=elsewhere, env=env, stdin=subprocess.DEVNULL,
                               capture_output=True, text=True, timeout=WAIT_S)
         if (proc.returncode, proc.stdout, proc.stderr) != (status, stdout, stderr):
@@ -120,14 +120,13 @@ def main():
         else:
             print(f"ok {case}: {(proc.stdout + proc.stderr).strip()}")
 
-    with tempfile.TemporaryDirectory(prefix="launchers-") as scratch:
+    with tempfile.TemporaryDirectory(prefix="launchers-") as scratch, game_env() as (env, _):
         work = os.path.realpath(scratch)
         installed = os.path.join(work, "installed")
         subprocess.run([cmake, "--install", build, "--prefix", installed], check=True,
                        stdout=subprocess.DEVNULL, timeout=600)
         elsewhere = os.path.join(work, "elsewhere")
         os.makedirs(elsewhere)
-        env = xrun.game_env(None)
         env["XDG_CACHE_HOME"] = os.path.join(work, "cache")
 
         # The install holds the font as the mode makes it.

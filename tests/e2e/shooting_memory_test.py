@@ -7,7 +7,7 @@ per-frame text and the bullets, shows as megabytes a second. Afterwards Escape b
 within a few frames and Exit ends the program within a bound taken from the frame period this run
 saw, so that a loaded machine only makes the bound longer.
 
-Run it under both renderers (CAR_GAME_RENDERER, see gamedrive.py): under SDL's default one, OpenGL on
+Run it under both renderers (CAR_GAME_RENDERER, see cargame.run): under SDL's default one, OpenGL on
 Mesa's llvmpipe, each text is a texture of Mesa's own, allocated and freed in every frame.
 
     shooting_memory_test.py PROGRAM EDITION ARTIFACT_DIR
@@ -16,7 +16,11 @@ import os
 import sys
 import time
 
-import gamedrive as gd
+from cargame import memory, scene
+from cargame.clock import faketime_env
+from cargame.game import Game
+from cargame.run import check, exit_text
+from cargame.xserver import Xvfb
 
 SHOTS_PER_S = 15
 # Play comes in rounds between which the player pauses in the menu (Escape, then New Game), as a
@@ -27,29 +31,11 @@ ROUNDS = 10
 ROUND_S = 3.0
 # Shooting before the first measure, so that the renderer's own buffers are made by then.
 WARM_UP_S = 3.0
-# What one bullet takes on the heap: its list element (a sprite and a link, 56 bytes) in a 64-byte
-# block of the C library's allocator.
-BULLET_BYTES = 64
-# Pages the allocator, the X connection and the renderer may take on over a run, beside the bullets.
-SLACK_KIB = 8 * 1024
-# Growth is read off the least of SAMPLES readings in frames one after another: the blocks of a
-# frame's texts live in mappings of their own and count in one reading and not in the next (the
-# menu's nine take up to 10 MiB). A single reading, which stops a leak before it takes the machine's
-# memory, may be FLUTTER_KIB above the bound.
-SAMPLES = 12
-FLUTTER_KIB = 16 * 1024
 MENU_FRAMES = 300
 # Frames of the menu before its first measure: the OpenGL driver makes its buffers and compiles its
 # shaders in the first frames (several megabytes, once), within MENU_WARM_UP_KIB.
 MENU_WARM_UP_FRAMES = 100
 MENU_WARM_UP_KIB = 32 * 1024
-# Frames presented between a key or click that changes the screen and the start of the first picture
-# of the new screen: the one that reads the input, one being presented meanwhile, and those that go
-# by while the picture before is taken.
-SWITCH_FRAMES = 10
-# Exit ends the program within this many of the frame periods the run measured: a second on this
-# machine class (a frame of about 12 ms under llvmpipe), longer on a loaded one.
-EXIT_FRAMES = 80
 # The main car's starting speed and the speed it plays at: edition 3 is slowed to 1 pixel a frame, so
 # that the finish line (32,500 pixels up) stays far off however fast the frames come; edition 2 keeps
 # its 10, which the enemy cars (7) cannot catch.
@@ -57,54 +43,20 @@ START_SPEED = {3: 6, 2: 10}
 PLAY_SPEED = {3: 1, 2: 10}
 
 
-# The car drives at the road's right edge, where few roadblocks reach: Right moves it by 15 pixels
-# while it is left of 796, from 420 to 810 in 26 presses. The start second is one whose roadblocks all
-# keep out of that lane, so that nothing stops the car and the enemy cars of edition 2 never catch up.
-RIGHT_PRESSES = 26
-LANE_X = gd.CAR_X + 15 * RIGHT_PRESSES
-
-
-def free_lane(blocks):
-    return not any(gd.in_lane(b, LANE_X) for b in blocks)
-
-
-def grown(what, base_kib, rss_kib, limit_kib):
-    gd.check(rss_kib - base_kib <= limit_kib,
-             f"{what}: resident memory grew by {rss_kib - base_kib} KiB (from {base_kib} to {rss_kib} KiB), "
-             f"more than the {limit_kib} KiB allowed")
-    return rss_kib
-
-
-def watch_growth(game, base_kib, limit_kib, what):
-    """The program's memory now; fails at once when one reading has grown past limit_kib and the
-    flutter since base_kib."""
-    return grown(what, base_kib, game.rss_kib(), limit_kib + FLUTTER_KIB)
-
-
-def settled_rss(game, frames):
-    """The least of SAMPLES readings of the program's resident memory, each in a frame of its own."""
-    readings = []
-    for _ in range(SAMPLES):
-        seen = frames.count()
-        game.wait_for(lambda: frames.count() > seen, "a frame")
-        readings.append(game.rss_kib())
-    return min(readings)
-
-
 def menu_phase(game, menu):
     """MENU_FRAMES frames of the menu, its memory read after each few."""
-    with game.frame_counter() as frames:
+    with game.frames() as frames:
         first = game.rss_kib()
-        game.wait_for(lambda: watch_growth(game, first, MENU_WARM_UP_KIB, "in the menu's first frames")
+        game.wait_for(lambda: memory.watch_growth(game, first, MENU_WARM_UP_KIB, "in the menu's first frames")
                       and frames.count() >= MENU_WARM_UP_FRAMES, "the menu's first frames")
-        base = settled_rss(game, frames)
+        base = memory.settled_rss(game, frames)
         start = frames.count()
-        game.wait_for(lambda: watch_growth(game, base, SLACK_KIB, "in the menu")
+        game.wait_for(lambda: memory.watch_growth(game, base, memory.SLACK_KIB, "in the menu")
                       and frames.count() - start >= MENU_FRAMES, f"{MENU_FRAMES} frames of the menu")
-        rss = settled_rss(game, frames)
+        rss = memory.settled_rss(game, frames)
     print(f"menu: {MENU_FRAMES} frames, resident memory {base} -> {rss} KiB ({rss - base:+d} KiB)")
-    grown(f"over {MENU_FRAMES} frames of the menu", base, rss, SLACK_KIB)
-    gd.check(game.shot().same(menu), "the menu's picture changed while it stood")
+    memory.grown(f"over {MENU_FRAMES} frames of the menu", base, rss, memory.SLACK_KIB)
+    check(game.shot().same(menu), "the menu's picture changed while it stood")
 
 
 def shoot(game, seconds, frames, base_kib=None, shots_before=0):
@@ -126,52 +78,39 @@ def shoot(game, seconds, frames, base_kib=None, shots_before=0):
         frames.count()
         if base_kib is not None and shots % 10 == 0:
             fired = shots_before + shots
-            watch_growth(game, base_kib, fired * BULLET_BYTES // 1024 + SLACK_KIB,
-                         f"after {fired} shots")
-
-
-def switch(game, frames, send, condition, what):
-    """Sends the input that changes the screen and takes pictures until one shows the new screen; fails
-    if more than SWITCH_FRAMES frames were presented between the input and the start of that picture.
-    Returns those frames."""
-    before = frames.count()
-    send()
-
-    def take():
-        seen = frames.count()
-        return seen - before if condition(game.shot()) else None
-    behind = game.wait_for(take, what)
-    gd.check(behind <= SWITCH_FRAMES, f"{what} showed {behind} frames after the input, more than {SWITCH_FRAMES}")
-    return behind
+            memory.watch_growth(game, base_kib, fired * memory.BULLET_BYTES // 1024 + memory.SLACK_KIB,
+                                f"after {fired} shots")
 
 
 def main():
     program, edition, artifacts = os.path.abspath(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
     run_dir = os.path.dirname(program)
-    second = gd.pick_second(free_lane)
-    print(f"renderer: {gd.renderer()}")
-    with gd.Xvfb() as xvfb, gd.Game(xvfb, program, run_dir, artifacts, gd.faketime_env(second)) as game:
+    second = scene.pick_second(scene.right_lane_free)
+    with Xvfb() as xvfb, Game(xvfb, program, run_dir, artifacts, faketime_env(second)) as game:
+        print(f"renderer: {game.renderer}")
         menu = game.wait_still("the menu")
         menu_phase(game, menu)
 
         def in_play(shot):
-            return shot.diff(menu) > 200000
+            return scene.in_play(shot, menu)
+
+        def in_menu(shot):
+            return shot.same(menu)
 
         def new_game():
-            game.click_at(gd.NEW_GAME)
-            game.move(gd.WIDTH // 2, gd.HEIGHT // 2)
+            game.click_at(scene.NEW_GAME)
+            game.move(scene.WIDTH // 2, scene.HEIGHT // 2)
 
-        game.click_at(gd.NEW_GAME)
-        game.wait_shot(in_play, "play to start")
+        scene.start_play(game, menu)
         # Up turns the car to shoot ahead (and raises its speed by one below the top); Down slows it.
-        game.key("Right", RIGHT_PRESSES)
+        game.key("Right", scene.RIGHT_PRESSES)
         game.key("Up")
         game.key("Down", min(START_SPEED[edition] + 1, 10) - PLAY_SPEED[edition])
-        game.move(gd.WIDTH // 2, gd.HEIGHT // 2)
+        game.move(scene.WIDTH // 2, scene.HEIGHT // 2)
 
-        with game.frame_counter() as frames:
+        with game.frames() as frames:
             shots = shoot(game, WARM_UP_S, frames)
-            base = settled_rss(game, frames)
+            base = memory.settled_rss(game, frames)
             played = took = 0.0
             lags = []
             for _ in range(ROUNDS):
@@ -182,27 +121,27 @@ def main():
                 played += frames.count() - start_frames
                 shots += fired
                 game.shot().save_png(os.path.join(artifacts, "shooting.png"))
-                lags.append(switch(game, frames, lambda: game.key("Escape"), lambda s: s.same(menu), "the menu"))
-                lags.append(switch(game, frames, new_game, in_play, "play"))
-            rss = settled_rss(game, frames)
+                lags.append(scene.switch(game, frames, lambda: game.key("Escape"), in_menu, in_play, "the menu"))
+                lags.append(scene.switch(game, frames, new_game, in_play, in_menu, "play"))
+            rss = memory.settled_rss(game, frames)
             period = took / max(played, 1)
-            bullets_kib = shots * BULLET_BYTES / 1024
+            bullets_kib = shots * memory.BULLET_BYTES / 1024
             print(f"play: {shots} shots in {took:.1f} s of play over {played:.0f} frames ({1000 * period:.2f} ms "
                   f"a frame), {ROUNDS} pauses in the menu; resident memory {base} -> {rss} KiB ({rss - base:+d} KiB; "
                   f"the bullets take {bullets_kib:.0f} KiB)")
-            print(f"frames from Escape or New Game to the new screen: at most {max(lags)}")
-            gd.check(played >= took * 10, f"only {played:.0f} frames were presented in {took:.0f} s of play")
-            grown(f"over {shots} shots (the bullets take {bullets_kib:.0f} KiB)", base, rss,
-                  int(bullets_kib) + SLACK_KIB)
-            switch(game, frames, lambda: game.key("Escape"), lambda s: s.same(menu), "the menu")
+            print(f"frames after Escape or New Game that still showed the screen before: at most {max(lags)}")
+            check(played >= took * 10, f"only {played:.0f} frames were presented in {took:.0f} s of play")
+            memory.grown(f"over {shots} shots (the bullets take {bullets_kib:.0f} KiB)", base, rss,
+                  int(bullets_kib) + memory.SLACK_KIB)
+            scene.switch(game, frames, lambda: game.key("Escape"), in_menu, in_play, "the menu")
 
-        bound = EXIT_FRAMES * period
+        bound = scene.EXIT_FRAMES * period
         clicked = time.monotonic()
-        game.click_at(gd.EXIT)
+        game.click_at(scene.EXIT)
         status = game.wait_exit(timeout=bound)
         print(f"Exit: the program ended in {time.monotonic() - clicked:.3f} s (bound {bound:.2f} s, "
-              f"{EXIT_FRAMES} frames of {1000 * period:.2f} ms)")
-        gd.check(status == 0, f"the program ended with {gd.exit_text(status)}:\n{game.stderr_text()}")
+              f"{scene.EXIT_FRAMES} frames of {1000 * period:.2f} ms)")
+        check(status == 0, f"the program ended with {exit_text(status)}:\n{game.stderr_text()}")
     print("PASS")
 
 
