@@ -51,46 +51,69 @@ def damage_reports(game, watch):
     return n
 
 
+def two_at_once(game, stand_in):
+    # The reports queued when the second counter begins are the first's.
+    with game.frames() as first:
+        stand_in.draw(10)
+        with game.frames() as second:
+            stand_in.draw(5)
+            check((first.count(), second.count()) == (15, 5),
+                  f"two counters at once counted {first.count()} and {second.count()} frames, not 15 and 5")
+
+
+def id_given_again(game, stand_in):
+    # A counter ended with reports unread, and one that gets its id.
+    with game.frames() as ended:
+        stand_in.draw(10)
+    with game.frames() as counter:
+        check(counter.watch == ended.watch, "python-xlib gave the new watch another id: the case is not shown")
+        check(counter.count() == 0, f"a new counter counted {counter.count()} frames of the watch ended "
+                                    "before it, which had its id")
+
+
+def window_replaced(game, stand_in):
+    # The counter follows the program to its new window.
+    with game.frames() as counter:
+        stand_in.draw(3)
+        old = game.window
+        stand_in.send("replace")
+        check(counter.count() == 3, f"counted {counter.count()} frames before the window was replaced, not 3")
+        check(game.window != old, "the counter did not look up the new window")
+        stand_in.draw(4)
+        check(counter.count() == 7, f"counted {counter.count()} frames after the window was replaced, "
+                                    "not the 3 before and 4 after")
+
+
+def watch_ends(game, stand_in):
+    # Nothing more is reported of a counter's watch once the counter has ended.
+    with game.frames() as counter:
+        stand_in.draw(2)
+        check(counter.count() == 2, f"counted {counter.count()} frames, not 2")
+    stand_in.draw(5)
+    reports = damage_reports(game, counter.watch)
+    check(reports == 0, f"{reports} reports of a counter's watch came after the counter ended")
+
+
+CASES = [two_at_once, id_given_again, window_replaced, watch_ends]
+
+
 def main():
     artifacts = sys.argv[1]
+    failed = []
     with tempfile.TemporaryDirectory(prefix="stand-in-") as work:
         fifo = os.path.join(work, "commands")
         os.mkfifo(fifo)
         with Xvfb() as xvfb, Game(xvfb, STAND_IN, work, artifacts, {"STAND_IN_COMMANDS": fifo}) as game:
             stand_in = StandIn(game, fifo)
-
-            # Two counters at once: the reports queued when the second begins are the first's.
-            with game.frames() as first:
-                stand_in.draw(10)
-                with game.frames() as second:
-                    stand_in.draw(5)
-                    check((first.count(), second.count()) == (15, 5),
-                          f"two counters at once counted {first.count()} and {second.count()} frames, not 15 and 5")
-
-            # A counter ended with reports unread, and one that gets its id.
-            with game.frames() as ended:
-                stand_in.draw(10)
-            with game.frames() as counter:
-                check(counter.watch == ended.watch, "python-xlib gave the new watch another id: the case is not shown")
-                check(counter.count() == 0, f"a new counter counted {counter.count()} frames of the watch ended "
-                                            "before it, which had its id")
-
-            # The window replaced: the counter follows the program to its new window.
-            with game.frames() as counter:
-                stand_in.draw(3)
-                old = game.window
-                stand_in.send("replace")
-                check(counter.count() == 3, f"counted {counter.count()} frames before the window was replaced, not 3")
-                check(game.window != old, "the counter did not look up the new window")
-                stand_in.draw(4)
-                check(counter.count() == 7, f"counted {counter.count()} frames after the window was replaced, "
-                                            "not the 3 before and 4 after")
-                watch = counter.watch
-
-            # The watch ends with its counter: nothing more is reported of it.
-            stand_in.draw(5)
-            reports = damage_reports(game, watch)
-            check(reports == 0, f"{reports} reports of a counter's watch came after the counter ended")
+            for case in CASES:
+                try:
+                    case(game, stand_in)
+                    print(f"ok   {case.__name__}")
+                except AssertionError as e:
+                    failed.append(case.__name__)
+                    print(f"FAIL {case.__name__}: {e}")
+    if failed:
+        sys.exit(1)
     print("PASS")
 
 
