@@ -24,7 +24,7 @@ import sys
 import tempfile
 
 from cargame.messages import NO_DISPLAY_STDERR
-from cargame.run import game_env
+from cargame.run import exit_text, game_env
 
 WAIT_S = 60.0
 SKIPPED = 77
@@ -184,8 +184,8 @@ def main():
             status = game.wait(timeout=WAIT_S)
             if said != str(game.pid) or status != -signal.SIGTERM:
                 failed = True
-                print(f"FAIL hands_over: the launcher's PID {game.pid}, the game's {said!r}; after SIGTERM to the "
-                      f"launcher, status {status}, not ended by SIGTERM; stderr {game.stderr.read()!r}")
+                print(f"FAIL hands_over: the launcher's process {game.pid} did not become the game, which says it is "
+                      f"{said!r}; {exit_text(status)} after SIGTERM to the launcher")
             else:
                 print(f"ok hands_over: the game runs as the launcher's process {game.pid}, which SIGTERM ended")
         finally:
