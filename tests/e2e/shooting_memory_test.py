@@ -23,6 +23,9 @@ from cargame.run import check, exit_text
 from cargame.xserver import Xvfb
 
 SHOTS_PER_S = 15
+# The bound of every wait: the menu's hundreds of frames take a minute or more on a loaded machine,
+# where a menu frame takes a tenth of a second.
+WAIT_S = 300.0
 # Play comes in rounds between which the player pauses in the menu (Escape, then New Game), as a
 # player does: the menu's nine texts of a frame move the blocks of the heap about, and each round
 # gives a heap that breaks up under the shots another chance to show it. Without the pauses the heap
@@ -86,20 +89,10 @@ def main():
     program, edition, artifacts = os.path.abspath(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
     run_dir = os.path.dirname(program)
     second = scene.pick_second(scene.right_lane_free)
-    with Xvfb() as xvfb, Game(xvfb, program, run_dir, artifacts, faketime_env(second)) as game:
+    with Xvfb() as xvfb, Game(xvfb, program, run_dir, artifacts, faketime_env(second), timeout=WAIT_S) as game:
         print(f"renderer: {game.renderer}")
         menu = game.wait_still("the menu")
         menu_phase(game, menu)
-
-        def in_play(shot):
-            return scene.in_play(shot, menu)
-
-        def in_menu(shot):
-            return shot.same(menu)
-
-        def new_game():
-            game.click_at(scene.NEW_GAME)
-            game.move(scene.WIDTH // 2, scene.HEIGHT // 2)
 
         scene.start_play(game, menu)
         # Up turns the car to shoot ahead (and raises its speed by one below the top); Down slows it.
@@ -121,8 +114,8 @@ def main():
                 played += frames.count() - start_frames
                 shots += fired
                 game.shot().save_png(os.path.join(artifacts, "shooting.png"))
-                lags.append(scene.switch(game, frames, lambda: game.key("Escape"), in_menu, in_play, "the menu"))
-                lags.append(scene.switch(game, frames, new_game, in_play, in_menu, "play"))
+                lags.append(scene.to_menu(game, frames, menu))
+                lags.append(scene.to_play(game, frames, menu))
             rss = memory.settled_rss(game, frames)
             period = took / max(played, 1)
             bullets_kib = shots * memory.BULLET_BYTES / 1024
@@ -133,7 +126,7 @@ def main():
             check(played >= took * 10, f"only {played:.0f} frames were presented in {took:.0f} s of play")
             memory.grown(f"over {shots} shots (the bullets take {bullets_kib:.0f} KiB)", base, rss,
                   int(bullets_kib) + memory.SLACK_KIB)
-            scene.switch(game, frames, lambda: game.key("Escape"), in_menu, in_play, "the menu")
+            scene.to_menu(game, frames, menu)
 
         bound = scene.EXIT_FRAMES * period
         clicked = time.monotonic()

@@ -74,16 +74,6 @@ def main():
         print(f"renderer: {game.renderer}")
         menu = game.wait_still("the menu")
 
-        def in_play(shot):
-            return scene.in_play(shot, menu)
-
-        def in_menu(shot):
-            return shot.same(menu)
-
-        def new_game():
-            game.click_at(scene.NEW_GAME)
-            game.move(*POINTER)
-
         with game.frames() as frames:
             game.move(*POINTER)
             menu_start = memory.settled_rss(game, frames)
@@ -93,7 +83,7 @@ def main():
             check(game.shot().same(menu), "the flood in the menu changed the menu")
             memory.grown("over the menu's flood", menu_start, menu_end, memory.SLACK_KIB)
 
-            scene.switch(game, frames, new_game, in_play, in_menu, "play")
+            scene.to_play(game, frames, menu, POINTER)
             game.key("Right", scene.RIGHT_PRESSES)
             game.key("Up")
             game.key("Down", DOWN_PRESSES)
@@ -115,15 +105,15 @@ def main():
                 memory.grown(f"after {took:.0f} s of play, {shots} shots", base, rss,
                              shots * memory.BULLET_BYTES // 1024 + memory.SLACK_KIB)
                 game.shot().save_png(os.path.join(artifacts, "play.png"))
-                lags.append(scene.switch(game, frames, lambda: game.key("Escape"), in_menu, in_play, "the menu"))
-                lags.append(scene.switch(game, frames, new_game, in_play, in_menu, "play"))
+                lags.append(scene.to_menu(game, frames, menu))
+                lags.append(scene.to_play(game, frames, menu, POINTER))
             period = took / max(played, 1)
             print(f"play: {took:.0f} s, {played:.0f} frames ({1000 * period:.2f} ms a frame), {clicks} clicks "
                   f"({shots} shots), resident memory {base} KiB, then every {CHECK_EVERY_S:.0f} s: "
                   f"{' '.join(str(r) for r in readings)} KiB")
             print(f"lag: after Escape or New Game the screen before showed at most {max(lags)} frames after the input "
                   f"({max(lags) * 1000 * period:.0f} ms at the run's frame period), over {len(lags)} switches")
-            scene.switch(game, frames, lambda: game.key("Escape"), in_menu, in_play, "the menu")
+            scene.to_menu(game, frames, menu)
 
         bound = scene.EXIT_FRAMES * period
         clicked = time.monotonic()

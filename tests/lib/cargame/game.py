@@ -42,8 +42,8 @@ class Game:
     program runs in cwd in game_env(xvfb.name, renderer, extra_env): renderer names the renderer the
     test asks for, None the one CAR_GAME_RENDERER names (SDL's default one without it); the first
     drawn picture checks that the program draws with it. wrapper is a command put in front of it
-    (valgrind, say). Its output streams go to files in out_dir,
-    or in a folder of the game's own. timeout bounds every wait that is not given a bound of its own.
+    (valgrind, say). Its output streams go to files in out_dir, or in a folder of the game's own.
+    timeout bounds every wait that is not given a bound of its own.
     """
 
     def __init__(self, xvfb, program, cwd, out_dir=None, extra_env=None, renderer=None, wrapper=(),

@@ -222,6 +222,21 @@ def switch(game, frames, send, is_new, is_old, what):
     return proven[0]
 
 
+def to_menu(game, frames, menu):
+    """Escape in play, then the menu (menu: its picture), held to the bound of switch."""
+    return switch(game, frames, lambda: game.key("Escape"), lambda s: s.same(menu), lambda s: in_play(s, menu),
+                  "the menu")
+
+
+def to_play(game, frames, menu, rest=(WIDTH // 2, HEIGHT // 2)):
+    """A click on New Game in the menu (menu: its picture), the pointer then put to rest, then play,
+    held to the bound of switch."""
+    def send():
+        game.click_at(NEW_GAME)
+        game.move(*rest)
+    return switch(game, frames, send, lambda s: in_play(s, menu), lambda s: s.same(menu), "play")
+
+
 def play_session(game, watch_screens=True):
     """Menu, New Game, a little driving and shooting, a close request, Escape, New Game again,
     Escape, Exit. With watch_screens each change of screen is awaited on the window's picture;
