@@ -11,8 +11,8 @@ import time
 
 from Xlib import X, XK, display, error, protocol
 from Xlib.error import XError
-from Xlib.ext import damage
-from Xlib.ext import xtest
+from Xlib.ext import damage, xinput, xtest
+from Xlib.ext.ge import GenericEventCode
 
 from cargame.pictures import Shot, image_pixels
 from cargame.run import WAIT_S, check, exit_text, game_env, wait_until
@@ -52,6 +52,8 @@ class Game:
         env, self.renderer = self._stack.enter_context(game_env(xvfb.name, renderer, extra_env))
         self.renderer_checked = False
         self._counters = []
+        self._mark = None
+        self.pointer = (WIDTH // 2, HEIGHT // 2)
         self.timeout = timeout
         if out_dir is None:
             # Kept as long as the Game, for its streams to be read after it ended.
@@ -122,8 +124,13 @@ class Game:
         return None
 
     def find_window(self):
-        """Looks up the game's shown window by its PID and gives it the keyboard focus."""
+        """Looks up the game's shown window by its PID and gives it the keyboard focus. The pointer's
+        motions over it are reported to this client too, as XInput 2 events, which the X server
+        hands to every client that asks for them alongside SDL (see delivered)."""
         self.window, self.origin = self.wait_for(self._find_window, "the game's window to appear")
+        self.display.xinput_query_version()
+        self.window.xinput_select_events([(xinput.AllMasterDevices, xinput.MotionMask)])
+        self.display.sync()
         return self.window
 
     def shot(self):
@@ -154,6 +161,21 @@ class Game:
     def move(self, x, y):
         xtest.fake_input(self.display, X.MotionNotify, x=self.origin[0] + x, y=self.origin[1] + y)
         self.display.sync()
+        self.pointer = (x, y)
+
+    def delivered(self, counter):
+        """Moves the pointer by a pixel and waits until the X server has delivered that motion to the
+        game's window: the X server hands input to its clients in the order it came, so the game's
+        connection has had all input sent before. Returns the frames counter had counted then."""
+        x, y = self.pointer
+        self._mark = {"at": (x, y + 1 if y % 2 == 0 else y - 1), "counter": counter, "seen": None}
+        try:
+            self.move(*self._mark["at"])
+            self.wait_for(lambda: counter.count() is not None and self._mark["seen"] is not None,
+                          "the X server to deliver a pointer motion to the game")
+            return self._mark["seen"]
+        finally:
+            self._mark = None
 
     def click(self, button=1):
         xtest.fake_input(self.display, X.ButtonPress, button)
@@ -220,6 +242,10 @@ class Game:
                 for counter in self._counters:
                     if counter.watch == event.damage:
                         counter.seen += 1
+            elif (event.type == GenericEventCode and getattr(event, "evtype", None) == xinput.Motion
+                    and self._mark is not None and event.data.event == self.window
+                    and (event.data.event_x, event.data.event_y) == self._mark["at"]):
+                self._mark["seen"] = self._mark["counter"].seen
         if follow and self._counters and self.alive():
             try:
                 self.window.get_geometry()

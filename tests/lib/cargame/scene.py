@@ -196,16 +196,17 @@ EXIT_FRAMES = 80
 def switch(game, frames, send, is_new, is_old, what):
     """Sends the input that changes the screen and takes pictures until one shows the new screen
     (is_new(shot)). Fails if a picture still of the old screen (is_old(shot)) was asked for after
-    more than SWITCH_FRAMES frames had been presented since the input reached the X server: the
-    observer proves a lag of at least that many frames. Frames that went by while the observer was
-    not scheduled prove nothing, and a loaded machine cannot fail the check. Returns the largest
-    lag proven, in frames.
+    more than SWITCH_FRAMES frames had been presented since the input reached the game's X
+    connection: the observer proves a lag of at least that many frames. Frames that went by while
+    the observer was not scheduled prove nothing, and a loaded machine cannot fail the check.
+    Returns the largest lag proven, in frames.
 
-    frames is the game's FrameCounter. The input is sent with a round trip, so every report of a
-    frame presented before it has come when it returns; each report counted before a picture is
-    asked for is of a frame the X server had drawn before it took the picture."""
+    frames is the game's FrameCounter. The X server reports to this client a pointer motion sent
+    after the input when it hands it to the game (Game.delivered); each report of a frame that comes
+    after that is of a frame presented after the input reached the game, and each report counted
+    before a picture is asked for is of a frame the X server had drawn before it took the picture."""
     send()
-    before = frames.count(follow=False)
+    before = game.delivered(frames)
     proven = [0]
 
     def take():
