@@ -7,7 +7,7 @@ shoots in rounds with the menu between them and then stays two minutes in the me
     real_game.py LABEL PROGRAM x [--memory]    in an X server of its own
     real_game.py LABEL PROGRAM dummy           on SDL's dummy driver, the menu only
 
-In an X server (CAR_GAME_RENDERER: software or default, see tests/e2e/gamedrive.py) the
+In an X server (CAR_GAME_RENDERER: software or default, see tests/lib/cargame/run.py) the
 frames are the window's DAMAGE reports; on the dummy driver, which takes no input, only the menu is
 measured and its frames are the main thread's sleeps (one voluntary context switch a frame). Page
 faults are field 10 of /proc/PID/stat (minflt). Prints one line for scripts/bench.sh:
@@ -27,14 +27,16 @@ import subprocess
 import sys
 import time
 
-import gamedrive as gd
+from cargame import memory, scene
+from cargame.clock import faketime_env
+from cargame.game import Game
+from cargame.run import game_env
+from cargame.xserver import Xvfb
 
 MENU_S = 10.0
 PLAY_S = 8.0
 # The car's top speed in pixels a frame, reached by four Up presses from the race's 6.
 TOP_SPEED = 10
-RIGHT_PRESSES = 26
-LANE_X = gd.CAR_X + 15 * RIGHT_PRESSES
 ROUNDS = int(os.environ.get("REAL_GAME_ROUNDS", "10"))
 ROUND_S = 6.0
 SHOTS_PER_S = 40
@@ -70,25 +72,16 @@ def median_slope(readings):
     return (slopes[n // 2] + slopes[(n - 1) // 2]) / 2 if n else 0.0
 
 
-def settled_rss(game, frames):
-    readings = []
-    for _ in range(12):
-        seen = frames.count()
-        game.wait_for(lambda: frames.count() > seen, "a frame")
-        readings.append(game.rss_kib())
-    return min(readings)
-
-
 def dummy(label, program):
-    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
-    proc = subprocess.Popen([program], cwd=os.path.dirname(program), env=env,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        time.sleep(3.0)
-        menu_ms, faults = rate(lambda: sleeps(proc.pid), proc.pid, MENU_S)
-    finally:
-        proc.kill()
-        proc.wait()
+    with game_env(extra={"SDL_VIDEODRIVER": "dummy"}) as (env, _):
+        proc = subprocess.Popen([program], cwd=os.path.dirname(program), env=env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            time.sleep(3.0)
+            menu_ms, faults = rate(lambda: sleeps(proc.pid), proc.pid, MENU_S)
+        finally:
+            proc.kill()
+            proc.wait()
     print(f"REAL {label} dummy {menu_ms:.2f} {faults:.0f} - -")
 
 
@@ -107,53 +100,52 @@ def shoot(game, seconds, frames):
 
 
 def in_x(label, program, memory):
-    second = gd.pick_second(lambda blocks: not any(gd.in_lane(b, LANE_X) for b in blocks))
-    with gd.Xvfb() as xvfb, gd.Game(xvfb, program, os.path.dirname(program), None, gd.faketime_env(second)) as game:
+    second = scene.pick_second(scene.right_lane_free)
+    with Xvfb() as xvfb, Game(xvfb, program, os.path.dirname(program), None, faketime_env(second)) as game:
         menu = game.wait_still("the menu")
-        with game.frame_counter() as frames:
+        with game.frames() as frames:
             game.wait_for(lambda: frames.count() >= 100, "the menu's first frames")
             menu_ms, faults = rate(frames.count, game.proc.pid, MENU_S)
 
         def in_play(shot):
-            return shot.diff(menu) > 200000
+            return scene.in_play(shot, menu)
 
-        game.click_at(gd.NEW_GAME)
-        game.wait_shot(in_play, "play")
-        game.key("Right", RIGHT_PRESSES)
+        scene.start_play(game, menu)
+        game.key("Right", scene.RIGHT_PRESSES)
         game.key("Up", TOP_SPEED - 6)
-        game.move(gd.WIDTH // 2, gd.HEIGHT // 2)
-        with game.frame_counter() as frames:
+        game.move(scene.WIDTH // 2, scene.HEIGHT // 2)
+        with game.frames() as frames:
             game.wait_for(lambda: frames.count() >= 50, "play's first frames")
             play_ms, _ = rate(frames.count, game.proc.pid, PLAY_S)
-        line = f"REAL {label} {gd.renderer()} {menu_ms:.2f} {faults:.0f} {play_ms:.2f} {TOP_SPEED * 1000 / play_ms:.0f}"
+        line = f"REAL {label} {game.renderer} {menu_ms:.2f} {faults:.0f} {play_ms:.2f} {TOP_SPEED * 1000 / play_ms:.0f}"
         if memory:
             # The finish line stays far off: the rounds are played at one pixel a frame.
             game.key("Down", TOP_SPEED - 1)
             readings = []
             shots = 0
-            with game.frame_counter() as frames:
-                before = settled_rss(game, frames)
+            with game.frames() as frames:
+                before = memory.settled_rss(game, frames)
                 for _ in range(ROUNDS):
                     shots += shoot(game, ROUND_S, frames)
-                    readings.append((shots, settled_rss(game, frames)))
+                    readings.append((shots, memory.settled_rss(game, frames)))
                     game.key("Escape")
                     game.wait_shot(lambda s: s.same(menu), "the menu")
-                    game.click_at(gd.NEW_GAME)
-                    game.move(gd.WIDTH // 2, gd.HEIGHT // 2)
+                    game.click_at(scene.NEW_GAME)
+                    game.move(scene.WIDTH // 2, scene.HEIGHT // 2)
                     game.wait_shot(in_play, "play")
                 game.key("Escape")
                 game.wait_shot(lambda s: s.same(menu), "the menu")
                 time.sleep(IDLE_MENU_S)
-                idle = settled_rss(game, frames)
+                idle = memory.settled_rss(game, frames)
             rise = readings[0][1] - before
             later = readings[1:]
             growth = median_slope(later) * 1000
             band = max(r for _, r in later) - min(r for _, r in later)
-            lsq = gd.memory_slope(later) * 1000
+            lsq = memory.slope(later) * 1000
             line += f" {rise} {growth:.1f} {band} {lsq:.1f} {idle - readings[-1][1]} {shots}"
             print(f"{label}: resident memory before the shots {before} KiB, after each round "
                   f"{[r for _, r in readings]}, after {IDLE_MENU_S:.0f} s in the menu {idle} KiB", file=sys.stderr)
-        game.click_at(gd.EXIT)
+        game.click_at(scene.EXIT)
         game.wait_exit()
     print(line)
 

@@ -41,7 +41,7 @@ for variable in $(env | sed -n 's/^\(MALLOC_[A-Z_]*\|GLIBC_TUNABLES\)=.*/\1/p');
 done
 export SDL_AUDIODRIVER=dummy MESA_SHADER_CACHE_DISABLE=true
 # Runs a command in an X server of its own; fails when the server never reports a display.
-in_xvfb() { tests/e2e/gamedrive.py xvfb-run -- "$@"; }
+in_xvfb() { PYTHONDONTWRITEBYTECODE=1 PYTHONPATH=tests/lib tools/xvfb_run.py -- "$@"; }
 # The pace measure on one display (its environment in the arguments), the reference loop alone in a
 # process of its own before and after it.
 pace() {
@@ -57,7 +57,7 @@ real() {
   for entry in "${programs[@]}"; do
     local extra=()
     [ "$memory" = memory ] && [ "${entry%%=*}" = new ] && extra=(--memory)
-    "$@" env PYTHONPATH=tests/e2e PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 bench/real_game.py \
+    "$@" env PYTHONPATH=tests/lib PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 bench/real_game.py \
       "${entry%%=*}" "${entry#*=}" "$mode" "${extra[@]}" | tee -a "$out"
   done
 }

@@ -2,7 +2,9 @@
 # Installs what is missing, builds both editions with warnings as errors and runs every test: the
 # unit tests, the end-to-end and reliability tests, which start their own X server, and memcheck on a
 # session of each program (label valgrind). The configure step names any test left out for want of
-# its tools. Arguments go to the configure step after the script's own options, so they win.
+# its tools. Arguments go to the configure step after the script's own options, so they win. The
+# tests run with a fresh, empty home directory, which must stay empty: nothing of theirs (Mesa's
+# shader cache, say) may land in a player's home.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/common.sh
@@ -15,6 +17,13 @@ jobs=$(job_count)
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAR_GAME_WERROR=ON -DCAR_GAME_TESTS=ON \
   -DCAR_GAME_FLOOD_LONG=OFF -DCAR_GAME_SOAK_LONG=OFF -DCAR_GAME_SANITIZE=OFF "$@"
 cmake --build "$build" -j"$jobs"
+# Mesa takes the home directory from the password database, not from $HOME: the XDG directories,
+# which it reads first, are the fresh home's, as a session's defaults are.
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
 # Two tests at a time on any machine: the end-to-end and reliability tests each run a real game in an
 # X server of its own and time its picture against the input, which more of them at once would starve.
-ctest --test-dir "$build" --output-on-failure -j2 --timeout 900
+HOME=$home XDG_CACHE_HOME=$home/.cache XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
+  ctest --test-dir "$build" --output-on-failure -j2 --timeout 900
+left=$(cd "$home" && find . -mindepth 1 -maxdepth 3 | sed -n 1,10p | tr '\n' ' ')
+[ -z "$left" ] || die "the tests wrote in their home directory: $left"

@@ -14,7 +14,7 @@
 # (appstreamcli, pedantic, and over the package's tree as lintian runs it); renders the manual
 # pages and wants no warning; checks that a moved source install still starts; installs the
 # package, starts both editions from an unrelated directory in an X server of its own
-# (tests/e2e/gamedrive.py) under SDL's default renderer, as players get it, sees their menu with its
+# (tools/package_play.py) under SDL's default renderer, as players get it, sees their menu with its
 # texts and leaves through Exit (status 0), and
 # again with the font moved where another release keeps it (a system upgraded past the release
 # the package was built on); then purges the package and checks that nothing it brought is left.
@@ -266,7 +266,7 @@ appstreamcli validate-tree --no-net "${appstream_answers[@]}" "$root" || fail "t
 check_dir=$build/package-check
 mkdir -p "$check_dir"
 play() {  # name=launcher...
-  CAR_GAME_RENDERER=$renderer PYTHONPATH=tests/e2e "$python" scripts/ci/package_play.py "$check_dir" "$@" ||
+  CAR_GAME_RENDERER=$renderer PYTHONPATH=tests/lib "$python" tools/package_play.py "$check_dir" "$@" ||
     fail "the installed game did not play its menu through to Exit"
 }
 
@@ -357,9 +357,9 @@ other_font=$(printf '%s\n' "${places[@]}" | grep -Fxv -- "$system_font" | sed -n
 if as_root unshare --mount true 2>"$work/unshare.err"; then
   cp "$system_font" "$work/font.ttf"
   mkdir -p "$work/cache"
-  as_root env XDG_CACHE_HOME="$work/cache" CAR_GAME_RENDERER=$renderer PYTHONPATH=tests/e2e unshare --mount sh -c \
+  as_root env XDG_CACHE_HOME="$work/cache" CAR_GAME_RENDERER=$renderer PYTHONPATH=tests/lib unshare --mount sh -c \
     'mount -t tmpfs none /usr/share/fonts/truetype && mkdir -p "${2%/*}" && cp "$1" "$2" && shift 2 && exec "$@"' \
-    sh "$work/font.ttf" "$other_font" "$python" scripts/ci/package_play.py "$check_dir" \
+    sh "$work/font.ttf" "$other_font" "$python" tools/package_play.py "$check_dir" \
     moved-font-car-game=/usr/games/car-game moved-font-car-game-ed2=/usr/games/car-game-ed2 ||
     fail "with the font moved to $other_font, the installed game did not play its menu through to Exit"
 else

@@ -7,20 +7,24 @@ font package; a whole install starts the game, which, without a display here, sa
 the font package has moved its file (the system upgraded past the release the package was built
 on: the system's font directory is swapped for a scratch one in a private mount namespace), the
 game starts from a directory of links in the player's cache, to the images and the font's new
-place, or, with no cache directory to make it in, says what to do. Each run starts from an unrelated
-directory.
+place, or, with no cache directory to make it in, says what to do; the cache directory is
+XDG_CACHE_HOME where that is an absolute path, else $HOME/.cache (a relative XDG_CACHE_HOME is not one).
+The launcher hands over to the game: its process becomes the game's (the same PID), so that a signal
+sent to the launcher reaches the game. Each run starts from an unrelated directory.
 
 usage: launcher_test.py CMAKE BUILD_DIR CONFIGURED_PREFIX copy|system FONT_PACKAGE FONT FONT_PLACE...
 (FONT: the build's Liberation Sans, of FONT_PACKAGE; FONT_PLACE: where Debian releases keep it)
 """
 import os
+import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "reliability"))
-import xrun  # noqa: E402
+from cargame.messages import NO_DISPLAY_STDERR
+from cargame.run import exit_text, game_env
 
 WAIT_S = 60.0
 SKIPPED = 77
@@ -32,8 +36,12 @@ PROGRAMS = {"car-game": "car_game", "car-game-ed2": "car_game_ed2"}
 RACE_IMAGES = ["main_car", "enemy_car", "barrage", "road", "bullet", "menu", "boutton", "finish_line"]
 IMAGES = {"car-game": RACE_IMAGES, "car-game-ed2": RACE_IMAGES[:-1]}
 FONTS_DIR = "/usr/share/fonts/truetype"
-# A stand-in for the race's program: says where it was started, through its font and one image.
-STAND_IN = '#!/bin/sh\nreadlink -f font/arial.ttf IMG/road.bmp\n'
+# The player's cache directory of the game, where it runs from links when the font has moved.
+CACHE_DIR = "car-game"
+# A stand-in for the race's program: says where it was started, and where its font and one image are.
+STAND_IN = '#!/bin/sh\npwd -P\nreadlink -f font/arial.ttf IMG/road.bmp\n'
+# A stand-in that says its PID, then waits to be ended.
+WAITING_STAND_IN = '#!/bin/sh\necho $$\nexec sleep 600\n'
 
 
 def reinstall(launcher, path):
@@ -110,7 +118,7 @@ def main():
         nonlocal failed
         status, stdout, stderr = expected
         if stderr is None:
-            stderr = xrun.NO_DISPLAY_STDERR
+            stderr = NO_DISPLAY_STDERR
         proc = subprocess.run(command, cwd=elsewhere, env=env, stdin=subprocess.DEVNULL,
                               capture_output=True, text=True, timeout=WAIT_S)
         if (proc.returncode, proc.stdout, proc.stderr) != (status, stdout, stderr):
@@ -120,14 +128,13 @@ def main():
         else:
             print(f"ok {case}: {(proc.stdout + proc.stderr).strip()}")
 
-    with tempfile.TemporaryDirectory(prefix="launchers-") as scratch:
+    with tempfile.TemporaryDirectory(prefix="launchers-") as scratch, game_env() as (env, _):
         work = os.path.realpath(scratch)
         installed = os.path.join(work, "installed")
         subprocess.run([cmake, "--install", build, "--prefix", installed], check=True,
                        stdout=subprocess.DEVNULL, timeout=600)
         elsewhere = os.path.join(work, "elsewhere")
         os.makedirs(elsewhere)
-        env = xrun.game_env(None)
         env["XDG_CACHE_HOME"] = os.path.join(work, "cache")
 
         # The install holds the font as the mode makes it.
@@ -157,6 +164,44 @@ def main():
             run(case, prefix, [os.path.join(prefix, "games", launcher)], env, expected)
             shutil.rmtree(prefix)
 
+        # The launcher hands over to the game: the PID the game says is the launcher's, and the signal
+        # sent to the launcher ends the game.
+        prefix = os.path.join(work, "hands_over")
+        shutil.copytree(installed, prefix, symlinks=True)
+        whole(prefix)
+        stand_in = os.path.join(prefix, "libexec/car-game/car_game")
+        os.remove(stand_in)
+        with open(stand_in, "w") as f:
+            f.write(WAITING_STAND_IN)
+        os.chmod(stand_in, 0o755)
+        game = subprocess.Popen([os.path.join(prefix, "games", "car-game")], cwd=elsewhere, env=env,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        said = ""
+        try:
+            ready, _, _ = select.select([game.stdout], [], [], WAIT_S)
+            said = game.stdout.readline().strip() if ready else ""
+            os.kill(game.pid, signal.SIGTERM)
+            status = game.wait(timeout=WAIT_S)
+            if said != str(game.pid) or status != -signal.SIGTERM:
+                failed = True
+                print(f"FAIL hands_over: the launcher's process {game.pid} did not become the game, which says it is "
+                      f"{said!r}; {exit_text(status)} after SIGTERM to the launcher")
+            else:
+                print(f"ok hands_over: the game runs as the launcher's process {game.pid}, which SIGTERM ended")
+        finally:
+            if game.poll() is None:
+                game.kill()
+                game.wait()
+            if said.isdigit() and said != str(game.pid):
+                # The game the launcher left behind as a process of its own.
+                try:
+                    os.kill(int(said), signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+            game.stdout.close()
+            game.stderr.close()
+        shutil.rmtree(prefix)
+
         # The package's link, to the font's place on the build's release, where that place is empty:
         # in a mount namespace of this test's own (and a user namespace, run by a user), the system's
         # font directory is a scratch one. A chroot whose root is no mount point has none.
@@ -178,14 +223,23 @@ def main():
         link = os.path.join(prefix, FONT)
         moved = f"mkdir -p {os.path.dirname(other_place)} && cp {work}/font.ttf {other_place}"
         no_cache = {k: v for k, v in env.items() if k not in ("HOME", "XDG_CACHE_HOME")}
+        home = os.path.join(work, "home")
+        home_cache = dict(no_cache, HOME=home)
+        relative_cache = dict(no_cache, HOME=home, XDG_CACHE_HOME="cache")
+        relative_cache_no_home = dict(no_cache, XDG_CACHE_HOME="cache")
+
+        def started_in(cache):
+            return (0, f"{cache}/{CACHE_DIR}\n{other_place}\n{prefix}/{DATA}/IMG/road.bmp\n", "")
+        cannot_start = (1, "", f"car-game: the font link {link} points to {system_font}, which is missing, and this "
+                               f"system's Liberation Sans is {other_place}; the game cannot start from a directory "
+                               "of links to it in $HOME/.cache: set XDG_CACHE_HOME to a directory of yours, or "
+                               "install the game's package built on this Debian release.\n")
         namespace = {
-            "font_moved": (moved, env, (0, f"{other_place}\n{prefix}/{DATA}/IMG/road.bmp\n", "")),
-            "font_moved_no_cache": (moved, no_cache, (1, "", f"car-game: the font link {link} points to {system_font}, "
-                                                            f"which is missing, and this system's Liberation Sans is "
-                                                            f"{other_place}; the game cannot start from a directory of "
-                                                            "links to it in $HOME/.cache: set XDG_CACHE_HOME to a "
-                                                            "directory of yours, or install the game's package built "
-                                                            "on this Debian release.\n")),
+            "font_moved": (moved, env, started_in(env["XDG_CACHE_HOME"])),
+            "font_moved_home_cache": (moved, home_cache, started_in(f"{home}/.cache")),
+            "font_moved_relative_cache": (moved, relative_cache, started_in(f"{home}/.cache")),
+            "font_moved_no_cache": (moved, no_cache, cannot_start),
+            "font_moved_relative_cache_no_home": (moved, relative_cache_no_home, cannot_start),
             "font_lost": ("true", env, (1, "", f"car-game: the font link {link} points to {system_font}, which is missing, "
                                           f"though the package {package} is installed; reinstall it "
                                           f"(apt-get install --reinstall {package}).\n")),

@@ -12,7 +12,11 @@ Runs under either renderer (CAR_GAME_RENDERER): bars and the line are found by r
 import sys
 import time
 
-import gamedrive as gd
+from cargame import scene
+from cargame.clock import faketime_env
+from cargame.game import Game, GameEnded
+from cargame.run import check, exit_text
+from cargame.xserver import Xvfb
 
 LANES = range(45, 796, 15)
 SIDE_STEP = 15
@@ -22,7 +26,7 @@ RACE_BOUND_S = 600
 # The road ahead unchanged over this many frames, with no bar on screen to explain it, is a standstill.
 STANDSTILL_FRAMES = 300
 # The finish line starts this far above the car.
-FINISH_DISTANCE = 32500 + gd.CAR_Y
+FINISH_DISTANCE = 32500 + scene.CAR_Y
 
 
 def blocks(interval, x):
@@ -32,7 +36,7 @@ def blocks(interval, x):
 
 def free_lane(car_x, bands):
     """The lane nearest the car that no bar of bands blocks, or None."""
-    for x in sorted(LANES, key=lambda x: (abs(x - car_x), abs(x - gd.CAR_X))):
+    for x in sorted(LANES, key=lambda x: (abs(x - car_x), abs(x - scene.CAR_X))):
         if not any(blocks(i, x) for band in bands for i in band[2]):
             return x
     return None
@@ -50,71 +54,69 @@ def passable(layout):
 def main():
     program, artifacts = sys.argv[1], sys.argv[2]
     run_dir = program.rsplit("/", 1)[0]
-    second = gd.pick_second(passable)
-    layouts = [gd.layout(second), gd.layout(second + 1)]
-    with gd.Xvfb() as xvfb, gd.Game(xvfb, program, run_dir, artifacts, gd.faketime_env(second)) as game:
-        menu = game.wait_still("the menu")
-        game.click_at(gd.NEW_GAME)
-        game.wait_shot(lambda s: s.diff(menu) > 200000, "the race to start")
+    second = scene.pick_second(passable)
+    layouts = [scene.layout(second), scene.layout(second + 1)]
+    with Xvfb() as xvfb, Game(xvfb, program, run_dir, artifacts, faketime_env(second)) as game:
+        scene.start_play(game, what="the race to start")
         started = time.monotonic()
-        car_x = gd.CAR_X
+        car_x = scene.CAR_X
         moves = 0
         seen_x = []
         saw_finish = False
         last = None
-        _, frames = game.frame_watch()
-        still_since = frames()
-        while game.alive():
-            gd.check(time.monotonic() - started < RACE_BOUND_S, "the race took too long")
-            try:
-                shot = game.shot()
-                presented = frames()
-            except gd.GameEnded:
-                break
-            previous, last = last, shot
-            if not saw_finish and gd.finish_line_visible(shot):
-                saw_finish = True
-                shot.save_png(f"{artifacts}/finish_line.png")
-            bands = [b for b in gd.roadblock_bands(shot, car_x, y1=600)
-                     if b[0] < 580 and b[1] - b[0] <= 40]
-            for _, _, intervals in bands:
-                for left, right in intervals:
-                    if 190 <= right - left <= 200 and left > gd.ROAD_X0 + 4 and right < gd.ROAD_X1 - 5:
-                        seen_x.append((left + right) / 2)
-            blocking = [b for b in bands if any(blocks(i, car_x) for i in b[2])]
-            if blocking:
-                nearest = max(blocking, key=lambda b: b[1])
-                target = free_lane(car_x, [b for b in bands if b[1] >= nearest[0] - 250])
-                if target is not None and target != car_x:
-                    steps = (target - car_x) // SIDE_STEP
-                    game.key("Right" if steps > 0 else "Left", abs(steps))
-                    car_x = target
-                    moves += 1
-            # A standstill that the bars on screen do not explain: try another lane.
-            if previous is not None and shot.same(previous, gd.AHEAD):
-                if presented - still_since > STANDSTILL_FRAMES:
-                    target = 120 if car_x > gd.CAR_X else 720
-                    steps = (target - car_x) // SIDE_STEP
-                    game.key("Right" if steps > 0 else "Left", abs(steps))
-                    car_x += steps * SIDE_STEP
+        with game.frames() as counter:
+            still_since = counter.count()
+            while game.alive():
+                check(time.monotonic() - started < RACE_BOUND_S, "the race took too long")
+                try:
+                    shot = game.shot()
+                    presented = counter.count()
+                except GameEnded:
+                    break
+                previous, last = last, shot
+                if not saw_finish and scene.finish_line_visible(shot):
+                    saw_finish = True
+                    shot.save_png(f"{artifacts}/finish_line.png")
+                bands = [b for b in scene.roadblock_bands(shot, car_x, y1=600)
+                         if b[0] < 580 and b[1] - b[0] <= 40]
+                for _, _, intervals in bands:
+                    for left, right in intervals:
+                        if 190 <= right - left <= 200 and left > scene.ROAD_X0 + 4 and right < scene.ROAD_X1 - 5:
+                            seen_x.append((left + right) / 2)
+                blocking = [b for b in bands if any(blocks(i, car_x) for i in b[2])]
+                if blocking:
+                    nearest = max(blocking, key=lambda b: b[1])
+                    target = free_lane(car_x, [b for b in bands if b[1] >= nearest[0] - 250])
+                    if target is not None and target != car_x:
+                        steps = (target - car_x) // SIDE_STEP
+                        game.key("Right" if steps > 0 else "Left", abs(steps))
+                        car_x = target
+                        moves += 1
+                # A standstill that the bars on screen do not explain: try another lane.
+                if previous is not None and shot.same(previous, scene.AHEAD):
+                    if presented - still_since > STANDSTILL_FRAMES:
+                        target = 120 if car_x > scene.CAR_X else 720
+                        steps = (target - car_x) // SIDE_STEP
+                        game.key("Right" if steps > 0 else "Left", abs(steps))
+                        car_x += steps * SIDE_STEP
+                        still_since = presented
+                else:
                     still_since = presented
-            else:
-                still_since = presented
-            game.key("Up")
+                game.key("Up")
         took = time.monotonic() - started
         status = game.wait_exit()
         out, err = game.output()
         if last is not None:
             last.save_png(f"{artifacts}/last_frame.png")
     print(f"race over after {took:.1f} s, {moves} changes of lane, {len(seen_x)} bar sightings")
-    gd.check(status == 0, f"the program ended with {gd.exit_text(status)}; its error stream: {err!r}")
-    gd.check(saw_finish, "the program ended without the finish line on screen")
-    gd.check(out == b"" and err == b"", f"unexpected output: {out!r} {err!r}")
+    check(status == 0, f"the program ended with {exit_text(status)}; its error stream: {err!r}")
+    check(saw_finish, "the program ended without the finish line on screen")
+    check(out == b"" and err == b"", f"unexpected output: {out!r} {err!r}")
     # Every roadblock met lies where the start second put it (half a pixel left of the stripes' middle).
-    gd.check(len(seen_x) >= 10, "too few roadblocks were met to check the layout")
+    check(len(seen_x) >= 10, "too few roadblocks were met to check the layout")
     matches = [any(abs(x - (bx - 0.5)) <= 3 for bx, _ in layout) for x in seen_x for layout in layouts]
     per_layout = [all(matches[i::2]) for i in range(2)]
-    gd.check(any(per_layout), f"roadblocks at x {sorted(set(seen_x))} are not those of the start second")
+    check(any(per_layout), f"roadblocks at x {sorted(set(seen_x))} are not those of the start second")
     print("PASS")
 
 

@@ -19,12 +19,16 @@ import os
 import sys
 import tempfile
 
-import gamedrive as gd
+from cargame import scene
+from cargame.clock import set_stopped_clock, stopped_clock_env
+from cargame.game import Game, GameEnded
+from cargame.run import check, exit_text
+from cargame.xserver import Xvfb
 
 # Whole seconds that must have passed since the last ram; the game ends in the second after that.
 MORE_THAN_S = 5
 # The second the clock stands at through the chase.
-RAM_SECOND = gd.BASE_SECOND
+RAM_SECOND = scene.BASE_SECOND
 # Frames drawn after each input with the clock MORE_THAN_S seconds on, in which the game may not end.
 STILL_RUNNING_FRAMES = 20
 # "GAME OVER" in full shows about 31,500 pixels of its red.
@@ -32,7 +36,7 @@ GAME_OVER_PIXELS = 16000
 
 
 def red_text(shot):
-    return shot.count_colour(gd.GAME_OVER_RED, gd.GAME_OVER_RECT)
+    return shot.count_colour(scene.GAME_OVER_RED, scene.GAME_OVER_RECT)
 
 
 def main():
@@ -40,22 +44,20 @@ def main():
     run_dir = program.rsplit("/", 1)[0]
     with tempfile.TemporaryDirectory(prefix="clock-") as clock_dir:
         clock = os.path.join(clock_dir, "now")
-        gd.set_stopped_clock(clock, RAM_SECOND)
-        with gd.Xvfb() as xvfb, gd.Game(xvfb, program, run_dir, artifacts, gd.stopped_clock_env(clock)) as game:
+        set_stopped_clock(clock, RAM_SECOND)
+        with Xvfb() as xvfb, Game(xvfb, program, run_dir, artifacts, stopped_clock_env(clock)) as game:
             session(game, clock, artifacts)
     print("PASS")
 
 
 def session(game, clock, artifacts):
-    menu = game.wait_still("the menu")
-    game.click_at(gd.NEW_GAME)
-    first = game.wait_shot(lambda s: s.diff(menu) > 200000, "play to start")
-    gd.check(red_text(first) == 0, "GAME OVER before any ram")
+    menu, first = scene.start_play(game)
+    check(red_text(first) == 0, "GAME OVER before any ram")
     game.key("Down", 10)
 
     # The enemy cars come up from below and ram the standing car.
-    gd.check(gd.enemy_pixels(first) == 0, "enemy cars in view at the start")
-    chase = game.wait_shot(lambda s: gd.enemy_pixels(s) > 40 and red_text(s) == 0,
+    check(scene.enemy_pixels(first) == 0, "enemy cars in view at the start")
+    chase = game.wait_shot(lambda s: scene.enemy_pixels(s) > 40 and red_text(s) == 0,
                            "enemy cars to come into view")
     chase.save_png(f"{artifacts}/chase.png")
     over = game.wait_shot(lambda s: red_text(s) > GAME_OVER_PIXELS, '"GAME OVER"', 120)
@@ -64,29 +66,29 @@ def session(game, clock, artifacts):
 
     # MORE_THAN_S whole seconds on the game runs on: neither Escape nor a click on New Game leads to
     # the menu, and the text stays.
-    gd.set_stopped_clock(clock, RAM_SECOND + MORE_THAN_S)
-    for name, act in (("Escape", lambda: game.key("Escape")), ("New Game", lambda: game.click_at(gd.NEW_GAME))):
+    set_stopped_clock(clock, RAM_SECOND + MORE_THAN_S)
+    for name, act in (("Escape", lambda: game.key("Escape")), ("New Game", lambda: game.click_at(scene.NEW_GAME))):
         act()
         try:
             game.wait_frames(STILL_RUNNING_FRAMES)
-        except gd.GameEnded as e:
+        except GameEnded as e:
             raise AssertionError(f"the program ended with the clock {MORE_THAN_S} whole seconds after the "
                                  f"last life was lost, not more: {e}") from None
         shot = game.shot()
-        gd.check(shot.data != menu.data, f"{name} after the last life showed the menu")
-        gd.check(red_text(shot) > GAME_OVER_PIXELS, f"GAME OVER went away after {name}, before the end")
+        check(shot.data != menu.data, f"{name} after the last life showed the menu")
+        check(red_text(shot) > GAME_OVER_PIXELS, f"GAME OVER went away after {name}, before the end")
     print(f"{2 * STILL_RUNNING_FRAMES} frames with the clock {MORE_THAN_S} s after the last ram: still running")
 
     # One second more: the frame that reads it ends the game. A frame in progress may have read the
     # clock just before it was set and still show one picture more.
-    gd.set_stopped_clock(clock, RAM_SECOND + MORE_THAN_S + 1)
+    set_stopped_clock(clock, RAM_SECOND + MORE_THAN_S + 1)
     status, frames = game.frames_to_exit()
     out, err = game.output()
     print(f"with the clock {MORE_THAN_S + 1} s after the last ram: ended after {frames} frames more")
-    gd.check(status == 0, f"the program ended with {gd.exit_text(status)}; its error stream: {err!r}")
-    gd.check(frames <= 1, f"the program drew {frames} frames with the clock {MORE_THAN_S + 1} s after the last "
+    check(status == 0, f"the program ended with {exit_text(status)}; its error stream: {err!r}")
+    check(frames <= 1, f"the program drew {frames} frames with the clock {MORE_THAN_S + 1} s after the last "
                           f"life was lost before it ended, not at most the one in progress")
-    gd.check(out == b"" and err == b"", f"unexpected output: {out!r} {err!r}")
+    check(out == b"" and err == b"", f"unexpected output: {out!r} {err!r}")
 
 
 if __name__ == "__main__":

@@ -9,8 +9,8 @@ The run directory holds one image, a plain-coloured roadblock, and no font: a fr
 to nothing, so that without its sleep it lasts a fraction of the sleep, and the roadblock's rows are
 read exactly on a black screen. The start second is fixed, so where the roadblocks start is known.
 
-Needs the software renderer (the default of gamedrive.py): under OpenGL on llvmpipe presenting a
-frame alone takes longer than the sleep, and a program without its sleep would pass.
+Needs the software renderer, and asks for it: under OpenGL on llvmpipe presenting a frame alone
+takes longer than the sleep, and a program without its sleep would pass.
 
     pace_test.py PROGRAM EDITION ARTIFACT_DIR
 """
@@ -21,35 +21,39 @@ import time
 
 from PIL import Image
 
-import gamedrive as gd
+from cargame import scene
+from cargame.clock import faketime_env
+from cargame.game import Game
+from cargame.run import check
+from cargame.xserver import Xvfb
 
 # The main car's starting speed in pixels a frame, and the sleep after every frame in milliseconds.
 SPEED = {3: 6, 2: 10}
 SLEEP_MS = {3: 5, 2: 4}
 # The roadblock image: its own colour, and the size the game gives its roadblocks.
 ROADBLOCK_COLOUR = (200, 120, 40)
-ROADBLOCK_W = 2 * gd.ROADBLOCK_HALF_W
-ROADBLOCK_H = 2 * gd.ROADBLOCK_HALF_H + 1
+ROADBLOCK_W = 2 * scene.ROADBLOCK_HALF_W
+ROADBLOCK_H = 2 * scene.ROADBLOCK_HALF_H + 1
 # The first roadblock in the car's lane starts at least this far up the road: a long drive, so that
 # the sleeps add up to seconds.
 FIRST_IN_LANE_Y = -12000
 # The car's box, whose top row a roadblock stops against; columns well inside the car's lane.
-CAR_TOP = gd.CAR_Y - gd.CAR_HALF_H
-LANE = (gd.CAR_X - gd.CAR_HALF_W + 2, gd.CAR_X + gd.CAR_HALF_W - 2)
+CAR_TOP = scene.CAR_Y - scene.CAR_HALF_H
+LANE = (scene.CAR_X - scene.CAR_HALF_W + 2, scene.CAR_X + scene.CAR_HALF_W - 2)
 DRIVE_BOUND_S = 600
 
 
 def first_in_lane(blocks):
     """The roadblocks in the car's lane of the row nearest the car that has any; none if no row has."""
-    y = max((b[1] for b in blocks if gd.in_lane(b)), default=None)
-    return [b for b in blocks if gd.in_lane(b) and b[1] == y]
+    y = max((b[1] for b in blocks if scene.in_lane(b)), default=None)
+    return [b for b in blocks if scene.in_lane(b) and b[1] == y]
 
 
 def start_second():
     def far(blocks):
         row = first_in_lane(blocks)
         return bool(row) and row[0][1] <= FIRST_IN_LANE_Y
-    return gd.pick_second(far)
+    return scene.pick_second(far)
 
 
 def roadblock_pixel(shot, x, y):
@@ -61,7 +65,7 @@ def stopped_roadblock(shot, speed):
     scroll of the car's top, where it stops the car; None while there is none."""
     for y in range(CAR_TOP, CAR_TOP - speed, -1):
         if any(roadblock_pixel(shot, x, y) for x in range(*LANE)):
-            return y - gd.ROADBLOCK_HALF_H
+            return y - scene.ROADBLOCK_HALF_H
     return None
 
 
@@ -75,7 +79,7 @@ def frames_driven(shot, centre_y, layouts, speed):
         start_y = row[0][1]
         if (centre_y - start_y) % speed == 0 and any(roadblock_pixel(shot, x, centre_y) for x, _ in row):
             fits.append((centre_y - start_y) // speed)
-    gd.check(fits, f"the roadblock that stopped the car is centred on row {centre_y}, where no roadblock "
+    check(fits, f"the roadblock that stopped the car is centred on row {centre_y}, where no roadblock "
                    f"of the start second's layout stops at {speed} pixels a frame: "
                    f"{[first_in_lane(b) for b in layouts]}")
     return min(fits)
@@ -85,16 +89,17 @@ def main():
     program, edition, artifacts = os.path.abspath(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
     speed, sleep_ms = SPEED[edition], SLEEP_MS[edition]
     second = start_second()
-    layouts = [gd.layout(second), gd.layout(second + 1)]
+    layouts = [scene.layout(second), scene.layout(second + 1)]
     with tempfile.TemporaryDirectory() as run_dir:
         os.mkdir(os.path.join(run_dir, "IMG"))
         Image.new("RGB", (ROADBLOCK_W, ROADBLOCK_H), ROADBLOCK_COLOUR).save(
             os.path.join(run_dir, "IMG", "barrage.bmp"), "BMP")
-        with gd.Xvfb() as xvfb, gd.Game(xvfb, program, run_dir, artifacts, gd.faketime_env(second)) as game:
+        with Xvfb() as xvfb, Game(xvfb, program, run_dir, artifacts, faketime_env(second),
+                                  renderer="software") as game:
             # The menu draws nothing here: its frames going by show that the loop runs.
             game.wait_frames(2)
             clicked = time.monotonic()
-            game.click_at(gd.NEW_GAME)
+            game.click_at(scene.NEW_GAME)
 
             def stopped_picture():
                 shot = game.shot()
@@ -107,7 +112,7 @@ def main():
     took = seen - clicked
     print(f"the road scrolled {frames} frames at {speed} pixels in {took:.2f} s: "
           f"{1000 * took / frames:.2f} ms a frame, of which {sleep_ms} ms are the sleep")
-    gd.check(took >= frames * sleep_ms / 1000,
+    check(took >= frames * sleep_ms / 1000,
              f"{frames} frames took {took:.2f} s, less than their sleeps of {sleep_ms} ms each: "
              f"the program does not sleep after every frame")
     print("PASS")

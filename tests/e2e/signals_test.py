@@ -10,7 +10,10 @@ import os
 import signal
 import sys
 
-import gamedrive as gd
+from cargame import scene
+from cargame.game import Game
+from cargame.run import check, exit_text
+from cargame.xserver import Xvfb
 
 # Which signal is sent on which screen: each signal on each.
 CASES = [(signal.SIGTERM, "menu"), (signal.SIGINT, "menu"), (signal.SIGTERM, "play"), (signal.SIGINT, "play")]
@@ -22,25 +25,24 @@ def run_case(program, run_dir, artifacts, sig, screen):
     name = f"{sig.name} in {screen}"
     out_dir = os.path.join(artifacts, f"{sig.name}-{screen}")
     os.makedirs(out_dir, exist_ok=True)
-    with gd.Xvfb() as xvfb, gd.Game(xvfb, program, run_dir, out_dir) as game:
+    with Xvfb() as xvfb, Game(xvfb, program, run_dir, out_dir) as game:
         # A close request in the menu, then one in play: each is taken from the queue before what
         # follows it (the New Game click, the frames that scroll the road), and changes nothing.
         menu = game.wait_still(f"{name}: the menu to be drawn and stay still")
         game.close_request()
-        game.click_at(gd.NEW_GAME)
-        first = game.wait_shot(lambda s: s.diff(menu) > 200000, f"{name}: play to start after a close request")
+        _, first = scene.start_play(game, menu, f"{name}: play to start after a close request")
         game.close_request()
-        game.wait_shot(lambda s: s.diff(first, gd.AHEAD) > 20000, f"{name}: the road to scroll after a close request")
+        game.wait_shot(lambda s: s.diff(first, scene.AHEAD) > 20000, f"{name}: the road to scroll after a close request")
         if screen == "menu":
             game.key("Escape")
             game.wait_shot(lambda s: s.data == menu.data, f"{name}: the menu after Escape")
-        gd.check(game.alive(), f"{name}: a close request ended the program")
+        check(game.alive(), f"{name}: a close request ended the program")
         os.kill(game.proc.pid, sig)
         status = game.wait_exit(END_S)
-        gd.check(status == -sig, f"{name}: the program ended with {gd.exit_text(status)}, not by {sig.name}; "
+        check(status == -sig, f"{name}: the program ended with {exit_text(status)}, not by {sig.name}; "
                                  f"its error stream:\n{game.stderr_text()}")
         out, err = game.output()
-        gd.check(out == b"" and err == b"", f"{name}: unexpected output: {out!r} {err!r}")
+        check(out == b"" and err == b"", f"{name}: unexpected output: {out!r} {err!r}")
         print(f"{name}: ended by {sig.name}; the close requests before changed nothing")
 
 

@@ -1,23 +1,21 @@
 """The tests' reading of X pixels, on one known 2x2 picture as a little-endian and as a big-endian X
 server sends it: both must read as the same B, G, R, 0 pixels. Needs no X server; the part that looks
-up the visual and the byte order of a server (gamedrive.image_pixels) runs where python3-xlib and
-python3-pil are installed.
+up the visual and the byte order of a server (cargame.pictures.image_pixels) runs where python3-pil
+is installed.
 
     xpixels_test.py   (the system python3; unittest's options work)
 """
-import os
 import sys
 import types
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import xpixels  # noqa: E402
+from cargame import xpixels
 
 try:
-    import gamedrive
+    from cargame import pictures
 except ImportError as e:
-    gamedrive = None
-    NO_GAMEDRIVE = str(e)
+    pictures = None
+    NO_PICTURES = str(e)
 
 RGB_MASKS = (0xFF0000, 0x00FF00, 0x0000FF)  # red, green, blue of the usual 24-bit visual
 
@@ -85,28 +83,28 @@ def picture(data, visual=0x21, depth=24):
     return types.SimpleNamespace(depth=depth, visual=visual, data=data)
 
 
-@unittest.skipIf(gamedrive is None, "gamedrive.py needs python3-xlib and python3-pil")
+@unittest.skipIf(pictures is None, "cargame.pictures needs python3-pil")
 class ImagePixels(unittest.TestCase):
     def test_reads_by_the_servers_byte_order_and_the_pictures_visual(self):
         for name, order, data in (("LSBFirst", xpixels.LSB_FIRST, LITTLE_ENDIAN),
                                   ("MSBFirst", xpixels.MSB_FIRST, BIG_ENDIAN)):
             with self.subTest(name):
-                self.assertEqual(gamedrive.image_pixels(server(order), picture(data)), EXPECTED)
+                self.assertEqual(pictures.image_pixels(server(order), picture(data)), EXPECTED)
         # The picture's own visual decides, not the screen's first one.
         with_32 = server(xpixels.LSB_FIRST, ((24, 32), (32, 32)))
-        self.assertEqual(gamedrive.image_pixels(with_32, picture(LITTLE_ENDIAN, 0x22, 32)), BGR_READ)
+        self.assertEqual(pictures.image_pixels(with_32, picture(LITTLE_ENDIAN, 0x22, 32)), BGR_READ)
 
     def test_a_visual_or_depth_the_server_lacks_fails_by_name(self):
         lsb = xpixels.LSB_FIRST
         with self.assertRaisesRegex(AssertionError, "visual 0x99"):
-            gamedrive.image_pixels(server(lsb), picture(LITTLE_ENDIAN, visual=0x99))
+            pictures.image_pixels(server(lsb), picture(LITTLE_ENDIAN, visual=0x99))
         with self.assertRaisesRegex(AssertionError, "depth 24"):
-            gamedrive.image_pixels(server(lsb, ((1, 1),)), picture(LITTLE_ENDIAN))
+            pictures.image_pixels(server(lsb, ((1, 1),)), picture(LITTLE_ENDIAN))
         with self.assertRaisesRegex(ValueError, "16 bits"):
-            gamedrive.image_pixels(server(lsb, ((24, 16),)), picture(LITTLE_ENDIAN))
+            pictures.image_pixels(server(lsb, ((24, 16),)), picture(LITTLE_ENDIAN))
 
 
 if __name__ == "__main__":
-    if gamedrive is None:
-        print(f"gamedrive.py not loaded ({NO_GAMEDRIVE}): its part is skipped", file=sys.stderr)
+    if pictures is None:
+        print(f"cargame.pictures not loaded ({NO_PICTURES}): its part is skipped", file=sys.stderr)
     unittest.main()

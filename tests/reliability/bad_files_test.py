@@ -10,9 +10,11 @@ import struct
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import xrun  # noqa: E402
-from gamedrive import SDL_TEXT  # noqa: E402
+from cargame import scene
+from cargame.game import Game
+from cargame.messages import SDL_TEXT, without_sanitizer_noise
+from cargame.run import renderer
+from cargame.xserver import Xvfb
 
 BMP_LOAD = "Erreur pendant chargement image BMP: "
 TEXTURE = "Erreur pendant creation de la texture liee a l'image chargee: "
@@ -111,7 +113,7 @@ def break_files(case, root):
         # Beyond the OpenGL renderer's largest texture (16384 on Mesa); SDL's software renderer has
         # no such limit and makes the texture.
         huge_bmp(os.path.join(img, "road.bmp"), 20000)
-        return [] if xrun.software_renderer() else [("road", TEXTURE)]
+        return [] if renderer() == "software" else [("road", TEXTURE)]
     raise SystemExit(f"unknown case {case}")
 
 
@@ -141,19 +143,19 @@ def run_case(program, run_dir, edition, case, xvfb, timeout):
         shutil.copytree(os.path.join(run_dir, "IMG"), os.path.join(root, "IMG"))
         shutil.copytree(os.path.join(run_dir, "font"), os.path.join(root, "font"))
         expected = expected_messages(break_files(case, root), edition)
-        env = xrun.game_env(xvfb.name)
-        if case == "huge_road" and "ASAN_OPTIONS" in env:
+        extra = {}
+        if case == "huge_road" and "ASAN_OPTIONS" in os.environ:
             # SDL 3's software renderer, drawing the huge road, asks for a block of a negative size
             # (SDL's fault, not the game's). A plain build's malloc refuses it and SDL carries on;
             # AddressSanitizer would stop the program there unless told to refuse it the same way.
-            env["ASAN_OPTIONS"] += ":allocator_may_return_null=1"
-        with xrun.Game(xvfb, program, root, env=env, timeout=timeout) as game:
-            status = xrun.play_session(game)
+            extra["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"] + ":allocator_may_return_null=1"
+        with Game(xvfb, program, root, extra_env=extra, timeout=timeout) as game:
+            status = scene.play_session(game)
         err = game.stderr_text()
         problems = []
         if status != 0:
             problems.append(f"exit status {status}")
-        if not pattern_of(expected).match(xrun.without_sanitizer_noise(err)):
+        if not pattern_of(expected).match(without_sanitizer_noise(err)):
             problems.append(f"error stream {err!r}, expected the messages {expected!r}")
         if case == "huge_road":
             # The one refusal told to refuse (see above) is reported, and nothing else may be.
@@ -172,7 +174,7 @@ def main():
     cases = CASES if sys.argv[4:] == ["all"] else sys.argv[4:]
     timeout = float(os.environ.get("GAME_WAIT_S", "120"))
     failures = 0
-    with xrun.Xvfb() as xvfb:
+    with Xvfb() as xvfb:
         for case in cases:
             try:
                 problems = run_case(program, run_dir, edition, case, xvfb, timeout)

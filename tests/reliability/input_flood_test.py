@@ -11,7 +11,7 @@ frame period the run saw.
 
 The keys come in pairs that undo each other (Up and Down at speed 0, Left and Right at the road's
 edge), so that the car stands in a lane that no roadblock reaches and the race never ends by itself.
-Run it under both renderers (CAR_GAME_RENDERER, see tests/e2e/gamedrive.py).
+Run it under both renderers (CAR_GAME_RENDERER, see cargame.run).
 
     input_flood_test.py PROGRAM ARTIFACT_DIR [PLAY_SECONDS]
 
@@ -21,9 +21,11 @@ import os
 import sys
 import time
 
-import xrun  # noqa: F401  (puts the end-to-end driver on the path)
-import gamedrive as gd
-import shooting_memory_test as sm
+from cargame import memory, scene
+from cargame.clock import faketime_env
+from cargame.game import Game
+from cargame.run import check, exit_text
+from cargame.xserver import Xvfb
 
 MENU_S = 60.0
 PLAY_S = 300.0
@@ -31,7 +33,7 @@ CHECK_EVERY_S = 30.0
 CLICKS_PER_S = 60
 KEYS_PER_S = 40
 # Where the pointer stays: on no button of the menu.
-POINTER = (gd.WIDTH // 2, 300)
+POINTER = (scene.WIDTH // 2, 300)
 # After Up, the car faces ahead at speed 7; Down brings it to 0 and no further.
 DOWN_PRESSES = 7
 
@@ -57,8 +59,8 @@ def flood(game, frames, seconds, clicks_so_far, base_kib=None, in_play=False):
         frames.count()
         if base_kib is not None and clicks % 100 < 2:
             shots = clicks_so_far + clicks
-            sm.watch_growth(game, base_kib, shots * sm.BULLET_BYTES // 1024 + sm.SLACK_KIB,
-                            f"after {shots} clicks")
+            memory.watch_growth(game, base_kib, shots * memory.BULLET_BYTES // 1024 + memory.SLACK_KIB,
+                                f"after {shots} clicks")
         game.ended("the flood")
         time.sleep(0.01)
 
@@ -67,33 +69,26 @@ def main():
     program, artifacts = os.path.abspath(sys.argv[1]), sys.argv[2]
     play_s = float(sys.argv[3]) if len(sys.argv) > 3 else PLAY_S
     run_dir = os.path.dirname(program)
-    second = gd.pick_second(sm.free_lane)
-    print(f"renderer: {gd.renderer()}")
-    with gd.Xvfb() as xvfb, gd.Game(xvfb, program, run_dir, artifacts, gd.faketime_env(second)) as game:
+    second = scene.pick_second(scene.right_lane_free)
+    with Xvfb() as xvfb, Game(xvfb, program, run_dir, artifacts, faketime_env(second)) as game:
+        print(f"renderer: {game.renderer}")
         menu = game.wait_still("the menu")
 
-        def in_play(shot):
-            return shot.diff(menu) > 200000
-
-        def new_game():
-            game.click_at(gd.NEW_GAME)
+        with game.frames() as frames:
             game.move(*POINTER)
-
-        with game.frame_counter() as frames:
-            game.move(*POINTER)
-            menu_start = sm.settled_rss(game, frames)
+            menu_start = memory.settled_rss(game, frames)
             flood(game, frames, MENU_S, 0)
-            menu_end = sm.settled_rss(game, frames)
+            menu_end = memory.settled_rss(game, frames)
             print(f"menu: {MENU_S:.0f} s of clicks and keys, resident memory {menu_start} -> {menu_end} KiB")
-            gd.check(game.shot().same(menu), "the flood in the menu changed the menu")
-            sm.grown("over the menu's flood", menu_start, menu_end, sm.SLACK_KIB)
+            check(game.shot().same(menu), "the flood in the menu changed the menu")
+            memory.grown("over the menu's flood", menu_start, menu_end, memory.SLACK_KIB)
 
-            sm.switch(game, frames, new_game, in_play, "play")
-            game.key("Right", sm.RIGHT_PRESSES)
+            scene.to_play(game, frames, menu, POINTER)
+            game.key("Right", scene.RIGHT_PRESSES)
             game.key("Up")
             game.key("Down", DOWN_PRESSES)
             # Left clicks in play are shots, one in four clicks is the right button.
-            base = sm.settled_rss(game, frames)
+            base = memory.settled_rss(game, frames)
             clicks = 0
             lags = []
             played = took = 0.0
@@ -105,27 +100,27 @@ def main():
                 took += time.monotonic() - started
                 played += frames.count() - counted
                 shots = clicks - clicks // 4
-                rss = sm.settled_rss(game, frames)
+                rss = memory.settled_rss(game, frames)
                 readings.append(rss)
-                sm.grown(f"after {took:.0f} s of play, {shots} shots", base, rss,
-                         shots * sm.BULLET_BYTES // 1024 + sm.SLACK_KIB)
+                memory.grown(f"after {took:.0f} s of play, {shots} shots", base, rss,
+                             shots * memory.BULLET_BYTES // 1024 + memory.SLACK_KIB)
                 game.shot().save_png(os.path.join(artifacts, "play.png"))
-                lags.append(sm.switch(game, frames, lambda: game.key("Escape"), lambda s: s.same(menu), "the menu"))
-                lags.append(sm.switch(game, frames, new_game, in_play, "play"))
+                lags.append(scene.to_menu(game, frames, menu))
+                lags.append(scene.to_play(game, frames, menu, POINTER))
             period = took / max(played, 1)
             print(f"play: {took:.0f} s, {played:.0f} frames ({1000 * period:.2f} ms a frame), {clicks} clicks "
                   f"({shots} shots), resident memory {base} KiB, then every {CHECK_EVERY_S:.0f} s: "
                   f"{' '.join(str(r) for r in readings)} KiB")
-            print(f"lag: Escape or New Game showed at most {max(lags)} frames after the input "
+            print(f"lag: after Escape or New Game the screen before showed at most {max(lags)} frames after the input "
                   f"({max(lags) * 1000 * period:.0f} ms at the run's frame period), over {len(lags)} switches")
-            sm.switch(game, frames, lambda: game.key("Escape"), lambda s: s.same(menu), "the menu")
+            scene.to_menu(game, frames, menu)
 
-        bound = sm.EXIT_FRAMES * period
+        bound = scene.EXIT_FRAMES * period
         clicked = time.monotonic()
-        game.click_at(gd.EXIT)
+        game.click_at(scene.EXIT)
         status = game.wait_exit(timeout=bound)
         print(f"Exit: the program ended in {time.monotonic() - clicked:.3f} s (bound {bound:.2f} s)")
-        gd.check(status == 0, f"the program ended with {gd.exit_text(status)}:\n{game.stderr_text()}")
+        check(status == 0, f"the program ended with {exit_text(status)}:\n{game.stderr_text()}")
     print("PASS")
 
 

@@ -1,7 +1,9 @@
 """The real program started under valgrind's memcheck where there is no display at all (no DISPLAY,
 no WAYLAND_DISPLAY, no SDL_VIDEODRIVER): it gives back what it started without reading what it
 never built, ends with status 1, writes nothing on its standard output, and its error stream is
-exactly init_sdl's line and main's line.
+exactly init_sdl's line and main's line. What it started is given back as a clean start and end
+gives it back (valgrind_session.py): no block that SDL, SDL_ttf or FreeType allocated is still
+reachable at the end, which shows that the start that failed shut SDL down.
 
 usage: no_display_memcheck_test.py PROGRAM RUN_DIR [SUPPRESSIONS]
 """
@@ -10,10 +12,10 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import xrun  # noqa: E402
+from cargame.memcheck import memcheck, memcheck_counts, sdl_reachable_blocks
+from cargame.messages import NO_DISPLAY_STDERR
+from cargame.run import game_env
 
-EXPECTED_STDERR = xrun.NO_DISPLAY_STDERR
 # A start that fails takes about a second under memcheck; this bounds a loaded machine.
 WAIT_S = 240.0
 
@@ -22,10 +24,9 @@ def main():
     if len(sys.argv) not in (3, 4):
         raise SystemExit(__doc__)
     program, run_dir = os.path.abspath(sys.argv[1]), sys.argv[2]
-    env = xrun.game_env(None)
-    with tempfile.TemporaryDirectory(prefix="memcheck-") as logs:
+    with game_env() as (env, _), tempfile.TemporaryDirectory(prefix="memcheck-") as logs:
         log = os.path.join(logs, "memcheck.log")
-        command = xrun.memcheck(log, sys.argv[3] if len(sys.argv) == 4 else None) + [program]
+        command = memcheck(log, sys.argv[3] if len(sys.argv) == 4 else None) + [program]
         try:
             run = subprocess.run(command, cwd=run_dir, env=env, stdin=subprocess.DEVNULL, capture_output=True,
                                  timeout=WAIT_S)
@@ -33,7 +34,8 @@ def main():
             print(f"FAIL: still running after {WAIT_S:.0f} s with no display to show its window")
             sys.exit(1)
         report = open(log, encoding="utf-8", errors="replace").read()
-    errors, definite, _ = xrun.memcheck_counts(report)
+    errors, definite, _ = memcheck_counts(report)
+    sdl_blocks = sdl_reachable_blocks(report)
     stderr = run.stderr.decode(errors="replace")
     problems = []
     if run.returncode != 1:
@@ -41,15 +43,17 @@ def main():
     if not errors or sum(errors) != 0 or definite != 0:
         problems.append(f"memcheck found {sum(errors)} errors in {len(errors)} finished processes, "
                         f"{definite} bytes definitely lost")
-    if stderr != EXPECTED_STDERR:
-        problems.append(f"error stream\n  {stderr!r}\nnot\n  {EXPECTED_STDERR!r}")
+    if sdl_blocks != 0:
+        problems.append(f"{sdl_blocks} blocks of SDL's own are still reachable at the end: SDL was not shut down")
+    if stderr != NO_DISPLAY_STDERR:
+        problems.append(f"error stream\n  {stderr!r}\nnot\n  {NO_DISPLAY_STDERR!r}")
     if run.stdout:
         problems.append(f"standard output {run.stdout!r}")
     if problems:
         print("FAIL: " + "; ".join(problems))
         print(report)
         sys.exit(1)
-    print(f"ok: status 1, memcheck errors 0, error stream {stderr!r}")
+    print(f"ok: status 1, memcheck errors 0, no block of SDL's own left, error stream {stderr!r}")
 
 
 if __name__ == "__main__":

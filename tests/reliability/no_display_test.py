@@ -14,21 +14,19 @@ import re
 import subprocess
 import sys
 import tempfile
-import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import xrun  # noqa: E402
-
-SDL_INIT = xrun.SDL_INIT
-CANNOT_START = xrun.CANNOT_START
+from cargame.messages import CANNOT_START, NO_DISPLAY, SDL_INIT, without_sanitizer_noise
+from cargame.run import game_env
+from cargame.xserver import Xvfb
 NO_SOUND = "Le jeu ne peut pas demarrer : impossible d'ouvrir le son\n"
 NO_RENDERER = "Le jeu ne peut pas demarrer : aucun rendu ne dessine sur cet affichage\n"
 WINDOW = "Erreur lors de la creation de l'image et du renderer : "
 WAIT_S = 60.0
 # An X display nothing listens on, and a Wayland socket that cannot exist in the private runtime
-# directory of the run (tests/reliability/xrun.py).
+# directory of the run (cargame.run.game_env); a PulseAudio socket that is not there either.
 DEAD_X = "dead X display"
 DEAD_WAYLAND = "car-game-no-such-wayland"
+NO_PULSE = "PulseAudio socket nobody listens on"
 # An X server of 8 bits a pixel, started for the case.
 EIGHT_BIT_X = "8-bit X display"
 
@@ -36,8 +34,8 @@ EIGHT_BIT_X = "8-bit X display"
 # the two lines printed: init_sdl's message, {VARIABLE} standing for that variable's value, and main's.
 # Where SDL versions fail at different steps the case lists each pair it may print.
 CASES = {
-    "no_display": ({}, [(SDL_INIT + xrun.NO_DISPLAY, CANNOT_START)]),
-    "empty_display": ({"DISPLAY": "", "WAYLAND_DISPLAY": ""}, [(SDL_INIT + xrun.NO_DISPLAY, CANNOT_START)]),
+    "no_display": ({}, [(SDL_INIT + NO_DISPLAY, CANNOT_START)]),
+    "empty_display": ({"DISPLAY": "", "WAYLAND_DISPLAY": ""}, [(SDL_INIT + NO_DISPLAY, CANNOT_START)]),
     "dead_x11": ({"DISPLAY": DEAD_X},
                  [(SDL_INIT + "impossible d'ouvrir l'affichage {DISPLAY} (DISPLAY)", CANNOT_START)]),
     "dead_wayland": ({"WAYLAND_DISPLAY": DEAD_WAYLAND},
@@ -56,7 +54,7 @@ CASES = {
     "no_such_audio_driver": ({"SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "no_such_driver"},
                              [(SDL_INIT + "Audio target '{SDL_AUDIODRIVER}' not available", NO_SOUND)]),
     "pulseaudio_without_server": ({"SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "pulseaudio",
-                                   "PULSE_SERVER": "unix:" + os.path.join(xrun.XDG_RUNTIME.name, "no-pulse")},
+                                   "PULSE_SERVER": NO_PULSE},
                                   [(SDL_INIT + "Could not setup connection to PulseAudio", NO_SOUND)]),
     # An X display of 256 colours: SDL 2 opens it and finds no renderer for it, SDL 3 refuses the
     # display itself.
@@ -81,35 +79,22 @@ def readme_quotes(readme, message):
     return re.search("`" + pattern + "`", readme) is not None
 
 
-def eight_bit_x(stack):
-    """Starts an Xvfb of 8 bits a pixel for the run and returns its display name."""
-    read_end, write_end = os.pipe()
-    log = stack.enter_context(tempfile.TemporaryFile())
-    server = subprocess.Popen([os.environ.get("CAR_GAME_XVFB") or "Xvfb", "-displayfd", str(write_end),
-                               "-screen", "0", "1024x768x8", "-nolisten", "tcp"],
-                              pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log, stderr=log)
-    os.close(write_end)
-    stack.callback(server.wait)
-    stack.callback(server.terminate)
-    with os.fdopen(read_end, "rb") as reported:
-        number = reported.readline().strip().decode()
-    if not number:
-        log.seek(0)
-        raise SystemExit(f"the 8-bit Xvfb reported no display: {log.read().decode(errors='replace')}")
-    return ":" + number
-
-
 def main():
     if len(sys.argv) != 5 or sys.argv[4] not in CASES:
         raise SystemExit(__doc__)
     program, run_dir, readme_path, case = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
     settings, printed = CASES[case]
     with contextlib.ExitStack() as stack:
-        env = xrun.game_env(None)
+        env, _ = stack.enter_context(game_env())
         values = {}
         for name, value in settings.items():
-            values[name] = dead_x_display() if value == DEAD_X else eight_bit_x(stack) if value == EIGHT_BIT_X \
-                else value
+            if value == DEAD_X:
+                value = dead_x_display()
+            elif value == EIGHT_BIT_X:
+                value = stack.enter_context(Xvfb(depth=8)).name
+            elif value == NO_PULSE:
+                value = "unix:" + os.path.join(env["XDG_RUNTIME_DIR"], "no-pulse")
+            values[name] = value
         env.update(values)
         expected = [first.format(**values) + "\n" + cause for first, cause in printed]
         with tempfile.TemporaryFile() as err, tempfile.TemporaryFile() as out:
@@ -131,7 +116,7 @@ def main():
         problems.append(f"exit status {proc.returncode}, not 1")
     if "Sanitizer" in text or "runtime error" in text:
         problems.append("sanitizer report")
-    game_text = xrun.without_sanitizer_noise(text)
+    game_text = without_sanitizer_noise(text)
     if game_text not in expected:
         problems.append(f"the error stream is not {' nor '.join(repr(e) for e in expected)}")
     if stdout:

@@ -1,17 +1,21 @@
 """A whole session of the real program under valgrind's memcheck in an X server of its own: menu,
 New Game, driving, shots, a close request, Escape, New Game again, Exit. Passes when the program ends
-through Exit with status 0 and memcheck finds no invalid access and nothing definitely lost.
+through Exit with status 0 and memcheck finds no invalid access and nothing definitely lost, and no
+block SDL, SDL_ttf or FreeType allocated is still reachable: the clean start and end that the start
+that fails is held to (no_display_memcheck_test.py).
 
 usage: valgrind_session.py PROGRAM RUN_DIR [SUPPRESSIONS]   (valgrind: CAR_GAME_VALGRIND, else on PATH)
-SDL is asked for its software renderer without OpenGL underneath (SDL_RENDER_DRIVER=software,
-SDL_FRAMEBUFFER_ACCELERATION=0), so that the run measures the game and SDL rather than Mesa's JIT.
+Needs the software renderer without OpenGL underneath, and asks for it, so that the run measures the
+game and SDL rather than Mesa's JIT.
 """
 import os
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import xrun  # noqa: E402
+from cargame import scene
+from cargame.game import Game
+from cargame.memcheck import memcheck, memcheck_counts, sdl_reachable_blocks
+from cargame.xserver import Xvfb
 
 
 def main():
@@ -19,24 +23,23 @@ def main():
         raise SystemExit(__doc__)
     program, run_dir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     log = tempfile.NamedTemporaryFile(prefix="memcheck-", suffix=".log", delete=False).name
-    valgrind = xrun.memcheck(log, sys.argv[3] if len(sys.argv) == 4 else None)
-    with xrun.Xvfb() as xvfb:
-        env = xrun.game_env(xvfb.name)
-        env["SDL_RENDER_DRIVER"] = "software"
-        env["SDL_FRAMEBUFFER_ACCELERATION"] = "0"
-        with xrun.Game(xvfb, program, run_dir, env=env, wrapper=valgrind,
-                       timeout=float(os.environ.get("GAME_WAIT_S", "600"))) as game:
-            status = xrun.play_session(game)
+    valgrind = memcheck(log, sys.argv[3] if len(sys.argv) == 4 else None)
+    with Xvfb() as xvfb:
+        with Game(xvfb, program, run_dir, renderer="software", wrapper=valgrind,
+                  timeout=float(os.environ.get("GAME_WAIT_S", "600"))) as game:
+            status = scene.play_session(game)
     report = open(log, encoding="utf-8", errors="replace").read()
     # The log holds every process of the run: all must be clean.
-    errors, definite, suppressed = xrun.memcheck_counts(report)
+    errors, definite, suppressed = memcheck_counts(report)
+    sdl_blocks = sdl_reachable_blocks(report, game.proc.pid)
     print(f"{os.path.basename(program)}: exit status {status}, memcheck errors {sum(errors)}, "
-          f"definitely lost {definite} bytes, suppressed leaks {suppressed}"
+          f"definitely lost {definite} bytes, suppressed leaks {suppressed}, "
+          f"blocks of SDL's own still reachable {sdl_blocks}"
           f"{', X server without MIT-SHM' if xvfb.no_mitshm else ''}")
     game_err = game.stderr_text().strip()
     if game_err:
         print(f"    error stream: {game_err!r}")
-    if status != 0 or not errors or sum(errors) != 0 or definite != 0:
+    if status != 0 or not errors or sum(errors) != 0 or definite != 0 or sdl_blocks != 0:
         print(report)
         sys.exit(1)
     os.remove(log)

@@ -1,0 +1,42 @@
+"""The program's clock, faked by libfaketime: the start second (which decides the roadblocks), or a
+wall clock that stands still at a second the test sets."""
+import glob
+import os
+import time
+
+from cargame.run import check
+
+
+def faketime_library():
+    """libfaketime: CAR_GAME_FAKETIME_LIB when that is set, else Debian's copy."""
+    path = os.environ.get("CAR_GAME_FAKETIME_LIB")
+    found = [path] if path else glob.glob("/usr/lib/*/faketime/libfaketime.so.1")
+    # A preload that is not there only draws a warning from the loader, and the run would go on
+    # with the real clock: fail here instead.
+    check(found and os.path.isfile(found[0]), f"libfaketime is not installed (looked for {path or found})")
+    return found[0]
+
+
+def _stamp(second):
+    return time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(second))
+
+
+def faketime_env(second):
+    """Starts the program's clock at that second; it runs on at the normal rate from there."""
+    return {"LD_PRELOAD": faketime_library(), "FAKETIME": "@" + _stamp(second), "TZ": "UTC"}
+
+
+def stopped_clock_env(path):
+    """The program's wall clock stands still at the second in the file path (set_stopped_clock), read
+    again at every look at the clock; its monotonic clock, which SDL's ticks and sleeps use, runs."""
+    return {"LD_PRELOAD": faketime_library(), "FAKETIME_TIMESTAMP_FILE": path, "FAKETIME_NO_CACHE": "1",
+            "FAKETIME_DONT_FAKE_MONOTONIC": "1", "TZ": "UTC"}
+
+
+def set_stopped_clock(path, second):
+    """Sets the clock of stopped_clock_env(path) to second. The file is replaced whole, so that the
+    program never reads half of it."""
+    part = path + ".new"
+    with open(part, "w") as f:
+        f.write(_stamp(second) + "\n")
+    os.replace(part, path)
