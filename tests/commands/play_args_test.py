@@ -41,7 +41,7 @@ echo "{name} started"
 
 
 def scratch_tree(play_sh, root):
-    """root/scripts/play.sh, a stand-in installer beside it, build/run/ with stand-in programs, and
+    """root/scripts/play.sh with its shell library, a stand-in installer beside it, build/run/ with stand-in programs, and
     bin/cmake; returns the environment whose PATH finds that cmake first, and the log they all write."""
     log = os.path.join(root, "ran.log")
     scripts = os.path.join(root, "scripts")
@@ -50,6 +50,9 @@ def scratch_tree(play_sh, root):
     for d in (scripts, run, bin_dir):
         os.makedirs(d)
     shutil.copy(play_sh, os.path.join(scripts, "play.sh"))
+    # The shell library that play.sh sources, as the sources have it.
+    os.makedirs(os.path.join(scripts, "lib"))
+    shutil.copy(os.path.join(os.path.dirname(play_sh), "lib", "common.sh"), os.path.join(scripts, "lib"))
     files = {os.path.join(scripts, "install-deps.sh"): STAND_IN.format(name="install-deps.sh", log=log),
              os.path.join(bin_dir, "cmake"): STAND_IN.format(name="cmake", log=log)}
     for name in ("car_game", "car_game_ed2"):
