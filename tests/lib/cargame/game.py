@@ -6,6 +6,7 @@ import os
 import re
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -26,6 +27,10 @@ class GameEnded(AssertionError):
 # What the process maps when it draws with OpenGL: Mesa's driver, swrast_dri.so on Debian 12 (llvmpipe
 # inside it), from Mesa 24 on libdril_dri.so (which swrast_dri.so links to) with libgallium-*.so
 # beside it. SDL's software renderer presenting without OpenGL maps none of them.
+# How long a pointer motion's report may take before another motion is sent (Game.delivered): far
+# longer than the X server takes on a loaded machine, and no bound of the test as a whole.
+MARK_RETRY_S = 10.0
+
 MESA_DRIVER = re.compile(r"/(?:[^/\s]+_dri\.so|libgallium[^/\s]*\.so)\s*$", re.MULTILINE)
 
 
@@ -166,14 +171,36 @@ class Game:
     def delivered(self, counter):
         """Moves the pointer by a pixel and waits until the X server has delivered that motion to the
         game's window: the X server hands input to its clients in the order it came, so the game's
-        connection has had all input sent before. Returns the frames counter had counted then."""
+        connection has had all input sent before. Returns the frames counter had counted then.
+
+        A motion that comes while the game holds the pointer grabbed (SDL grabs it while it handles
+        a button press) goes to the game alone, and its report never comes: one whose report has not
+        come within MARK_RETRY_S is followed by another one a pixel back. The report of any later
+        motion proves the delivery of all input before it as well, at a later frame, so that a retry
+        can only make the lag proven smaller. The wait as a whole is bounded by the game's timeout."""
+        deadline = time.monotonic() + self.timeout
         x, y = self.pointer
-        self._mark = {"at": (x, y + 1 if y % 2 == 0 else y - 1), "counter": counter, "seen": None}
+        # The motions go to a neighbouring pixel and back, each a real move of the pointer.
+        places = [(x, y + 1 if y % 2 == 0 else y - 1), (x, y)]
+        tries = 0
         try:
-            self.move(*self._mark["at"])
-            self.wait_for(lambda: counter.count() is not None and self._mark["seen"] is not None,
-                          "the X server to deliver a pointer motion to the game")
-            return self._mark["seen"]
+            while True:
+                self._mark = {"at": places[tries % 2], "counter": counter, "seen": None}
+                tries += 1
+                self.move(*self._mark["at"])
+                try:
+                    self.wait_for(lambda: counter.count() is not None and self._mark["seen"] is not None,
+                                  "the X server to deliver a pointer motion to the game",
+                                  timeout=max(0.0, min(MARK_RETRY_S, deadline - time.monotonic())))
+                except GameEnded:
+                    raise
+                except AssertionError:
+                    if time.monotonic() >= deadline:
+                        raise
+                    print(f"no report of the pointer motion to {self._mark['at']} within {MARK_RETRY_S:.0f} s; "
+                          f"moving it again", file=sys.stderr)
+                    continue
+                return self._mark["seen"]
         finally:
             self._mark = None
 
