@@ -7,6 +7,11 @@ MEMCHECK_ERROR_STATUS = 99
 # The libraries whose own allocations SDL_Quit and TTF_Quit give back: SDL (SDL 3 under sdl2-compat),
 # SDL_ttf and the FreeType it opens fonts with.
 SDL_LIBRARIES = re.compile(r"\((?:in )?[^)]*/lib(?:SDL2|SDL3|SDL2_ttf|SDL2-2\.0|SDL3\.so|freetype)[^)/]*\)")
+# The blocks of SDL's own that SDL_Quit may leave reachable: SDL 2.32 keeps the main thread's
+# thread-local storage and its last error message until the thread ends (2 after a clean start and
+# end, 3 after a start that failed and set an error); SDL 2.26 leaves none. SDL left running where
+# the start failed leaves 35 blocks or more.
+SDL_KEPT_BLOCKS = 3
 ALLOCATORS = re.compile(r"vgpreload_memcheck|: (?:malloc|calloc|realloc|memalign|posix_memalign|operator new)")
 
 
@@ -36,8 +41,9 @@ def memcheck_counts(report):
 def sdl_reachable_blocks(report, pid=None):
     """The blocks still reachable at the end of the process pid (default: the report's first, the
     program itself) that SDL, SDL_ttf or FreeType allocated themselves (the first caller of the
-    allocator is in one of them). SDL_Quit and TTF_Quit give all of them back: a program that ends
-    through them leaves none (a helper that libdbus forks ends without them, and is not counted),
+    allocator is in one of them). SDL_Quit and TTF_Quit give them back: a program that ends
+    through them leaves no more than SDL_KEPT_BLOCKS (a helper that libdbus forks ends without
+    them, and is not counted),
     and what the libraries SDL starts keep for themselves (libdbus, say) is not counted either."""
     if pid is None:
         first = re.search(r"(?m)^==(\d+)==", report)
