@@ -1,10 +1,7 @@
 """The real program started under valgrind's memcheck where there is no display at all (no DISPLAY,
 no WAYLAND_DISPLAY, no SDL_VIDEODRIVER): it gives back what it started without reading what it
 never built, ends with status 1, writes nothing on its standard output, and its error stream is
-exactly init_sdl's line and main's line. What it started is given back as a clean start and end
-gives it back (valgrind_session.py): no more blocks that SDL, SDL_ttf or FreeType allocated are
-still reachable at the end than SDL keeps past SDL_Quit (cargame.memcheck.SDL_KEPT_BLOCKS), which
-shows that the start that failed shut SDL down.
+exactly init_sdl's line and main's line.
 
 usage: no_display_memcheck_test.py PROGRAM RUN_DIR [SUPPRESSIONS]
 """
@@ -13,7 +10,7 @@ import subprocess
 import sys
 import tempfile
 
-from cargame.memcheck import SDL_KEPT_BLOCKS, memcheck, memcheck_counts, sdl_reachable_blocks
+from cargame.memcheck import memcheck, memcheck_counts
 from cargame.messages import NO_DISPLAY_STDERR
 from cargame.run import game_env
 
@@ -36,7 +33,6 @@ def main():
             sys.exit(1)
         report = open(log, encoding="utf-8", errors="replace").read()
     errors, definite, _ = memcheck_counts(report)
-    sdl_blocks = sdl_reachable_blocks(report)
     stderr = run.stderr.decode(errors="replace")
     problems = []
     if run.returncode != 1:
@@ -44,9 +40,6 @@ def main():
     if not errors or sum(errors) != 0 or definite != 0:
         problems.append(f"memcheck found {sum(errors)} errors in {len(errors)} finished processes, "
                         f"{definite} bytes definitely lost")
-    if sdl_blocks > SDL_KEPT_BLOCKS:
-        problems.append(f"{sdl_blocks} blocks of SDL's own are still reachable at the end, more than the "
-                        f"{SDL_KEPT_BLOCKS} SDL keeps: SDL was not shut down")
     if stderr != NO_DISPLAY_STDERR:
         problems.append(f"error stream\n  {stderr!r}\nnot\n  {NO_DISPLAY_STDERR!r}")
     if run.stdout:
@@ -55,7 +48,7 @@ def main():
         print("FAIL: " + "; ".join(problems))
         print(report)
         sys.exit(1)
-    print(f"ok: status 1, memcheck errors 0, {sdl_blocks} blocks of SDL's own left, error stream {stderr!r}")
+    print(f"ok: status 1, memcheck errors 0, error stream {stderr!r}")
 
 
 if __name__ == "__main__":

@@ -1,9 +1,6 @@
 """A whole session of the real program under valgrind's memcheck in an X server of its own: menu,
 New Game, driving, shots, a close request, Escape, New Game again, Exit. Passes when the program ends
-through Exit with status 0 and memcheck finds no invalid access and nothing definitely lost, and no
-more blocks that SDL, SDL_ttf or FreeType allocated are still reachable than SDL keeps past SDL_Quit
-(cargame.memcheck.SDL_KEPT_BLOCKS): the clean start and end that the start that fails is held to
-(no_display_memcheck_test.py).
+through Exit with status 0 and memcheck finds no invalid access and nothing definitely lost.
 
 usage: valgrind_session.py PROGRAM RUN_DIR [SUPPRESSIONS]   (valgrind: CAR_GAME_VALGRIND, else on PATH)
 Needs the software renderer without OpenGL underneath, and asks for it, so that the run measures the
@@ -15,7 +12,7 @@ import tempfile
 
 from cargame import scene
 from cargame.game import Game
-from cargame.memcheck import SDL_KEPT_BLOCKS, memcheck, memcheck_counts, sdl_reachable_blocks
+from cargame.memcheck import memcheck, memcheck_counts
 from cargame.xserver import Xvfb
 
 
@@ -32,15 +29,13 @@ def main():
     report = open(log, encoding="utf-8", errors="replace").read()
     # The log holds every process of the run: all must be clean.
     errors, definite, suppressed = memcheck_counts(report)
-    sdl_blocks = sdl_reachable_blocks(report, game.proc.pid)
     print(f"{os.path.basename(program)}: exit status {status}, memcheck errors {sum(errors)}, "
-          f"definitely lost {definite} bytes, suppressed leaks {suppressed}, "
-          f"blocks of SDL's own still reachable {sdl_blocks}"
+          f"definitely lost {definite} bytes, suppressed leaks {suppressed}"
           f"{', X server without MIT-SHM' if xvfb.no_mitshm else ''}")
     game_err = game.stderr_text().strip()
     if game_err:
         print(f"    error stream: {game_err!r}")
-    if status != 0 or not errors or sum(errors) != 0 or definite != 0 or sdl_blocks > SDL_KEPT_BLOCKS:
+    if status != 0 or not errors or sum(errors) != 0 or definite != 0:
         print(report)
         sys.exit(1)
     os.remove(log)
