@@ -22,10 +22,12 @@ struct state {
     std::unordered_set<void*> live;
 };
 
+// Never destroyed: SDL may still free a block through the counting free after the test program's
+// statics are gone (SDL 3 does, as the process ends).
 inline state& counted()
 {
-    static state s;
-    return s;
+    static state* const s = new state;
+    return *s;
 }
 
 inline void* made(void* p)

@@ -5,15 +5,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 #include "sdl_allocations.h"
 
 namespace {
 
-// Stands in for the realloc SDL had, to see a refused request: the block stays as it was.
-void* refusing_realloc(void*, size_t)
+// A size no part of SDL asks for during these tests, the one request refused below.
+constexpr size_t refused_size = 65537;
+
+// Stands in for the realloc SDL had, to see a refused request: the block stays as it was. Every
+// other request goes to the C library's realloc, as SDL's own does, since SDL 3 grows its error
+// message through realloc on the refusal and would refuse itself over and over.
+void* refusing_realloc(void* p, size_t size)
 {
-    return nullptr;
+    return size == refused_size ? nullptr : std::realloc(p, size);
 }
 
 TEST(SdlAllocations, MallocAndCallocCountTheirBlockUntilItIsFreed)
@@ -65,15 +72,19 @@ TEST(SdlAllocations, ReallocCountsTheBlockItGivesInPlaceOfTheOldOne)
     EXPECT_EQ(sdl_allocations(), baseline) << "the old place of a moved block is not counted";
 }
 
+// SDL 3 reports the refusal in the thread's error message, whose blocks it makes on first use and
+// keeps: a long message set before the first reading makes them, so that the count sees only the test's.
 TEST(SdlAllocations, ARefusedReallocKeepsTheBlockCounted)
 {
+    sdl_allocations();
+    SDL_SetError("%s", std::string(256, 'x').c_str());
     const int baseline = sdl_allocations();
     void* p = SDL_malloc(16);
     ASSERT_NE(p, nullptr);
     sdl_allocations_detail::state& s = sdl_allocations_detail::counted();
     const SDL_realloc_func real = s.realloc_func;
     s.realloc_func = refusing_realloc;
-    void* refused = SDL_realloc(p, 64);
+    void* refused = SDL_realloc(p, refused_size);
     s.realloc_func = real;
     EXPECT_EQ(refused, nullptr);
     EXPECT_EQ(sdl_allocations(), baseline + 1) << "a refused realloc leaves the block where it was";
