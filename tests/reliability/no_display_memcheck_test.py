@@ -1,30 +1,43 @@
 """The real program started under valgrind's memcheck where there is no display at all (no DISPLAY,
 no WAYLAND_DISPLAY, no SDL_VIDEODRIVER): it gives back what it started without reading what it
 never built, ends with status 1, writes nothing on its standard output, and its error stream is
-exactly init_sdl's line and main's line.
+exactly init_sdl's line and main's line. It shuts SDL down as a clean session does: SDL's own
+blocks still held at its end are at most those of a whole clean session of the same program (the
+count valgrind_session.py wrote in KEPT_FILE), and the one of the error message it set. What SDL
+keeps past SDL_Quit differs by release (none, or a few, or dozens where SDL 2 runs on SDL 3), so
+the count it is held to is measured on this machine, not written here.
 
-usage: no_display_memcheck_test.py PROGRAM RUN_DIR [SUPPRESSIONS]
+usage: no_display_memcheck_test.py PROGRAM RUN_DIR KEPT_FILE [SUPPRESSIONS]
 """
 import os
 import subprocess
 import sys
 import tempfile
 
-from cargame.memcheck import memcheck, memcheck_counts
+from cargame.memcheck import memcheck, memcheck_counts, sdl_kept_blocks
 from cargame.messages import NO_DISPLAY_STDERR
 from cargame.run import game_env
 
 # A start that fails takes about a second under memcheck; this bounds a loaded machine.
 WAIT_S = 240.0
+# The blocks SDL may hold beyond a clean session's: the thread's error message, which a clean session
+# need not have set.
+ERROR_MESSAGE_BLOCKS = 1
 
 
 def main():
-    if len(sys.argv) not in (3, 4):
+    if len(sys.argv) not in (4, 5):
         raise SystemExit(__doc__)
-    program, run_dir = os.path.abspath(sys.argv[1]), sys.argv[2]
+    program, run_dir, kept_file = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3]
+    try:
+        clean_kept = int(open(kept_file, encoding="utf-8").read())
+    except (OSError, ValueError) as e:
+        print(f"FAIL: no count of a clean session's blocks in {kept_file} ({e}); valgrind_session.py "
+              "writes it when its session passes")
+        sys.exit(1)
     with game_env() as (env, _), tempfile.TemporaryDirectory(prefix="memcheck-") as logs:
         log = os.path.join(logs, "memcheck.log")
-        command = memcheck(log, sys.argv[3] if len(sys.argv) == 4 else None) + [program]
+        command = memcheck(log, sys.argv[4] if len(sys.argv) == 5 else None) + [program]
         try:
             run = subprocess.run(command, cwd=run_dir, env=env, stdin=subprocess.DEVNULL, capture_output=True,
                                  timeout=WAIT_S)
@@ -40,6 +53,10 @@ def main():
     if not errors or sum(errors) != 0 or definite != 0:
         problems.append(f"memcheck found {sum(errors)} errors in {len(errors)} finished processes, "
                         f"{definite} bytes definitely lost")
+    kept = sdl_kept_blocks(report)
+    if kept > clean_kept + ERROR_MESSAGE_BLOCKS:
+        problems.append(f"SDL still held {kept} blocks of its own at the end, more than the {clean_kept} of a "
+                        f"clean session and {ERROR_MESSAGE_BLOCKS} for the error message: SDL was not shut down")
     if stderr != NO_DISPLAY_STDERR:
         problems.append(f"error stream\n  {stderr!r}\nnot\n  {NO_DISPLAY_STDERR!r}")
     if run.stdout:
@@ -48,7 +65,8 @@ def main():
         print("FAIL: " + "; ".join(problems))
         print(report)
         sys.exit(1)
-    print(f"ok: status 1, memcheck errors 0, error stream {stderr!r}")
+    print(f"ok: status 1, memcheck errors 0, SDL's blocks kept {kept} (a clean session's {clean_kept}), "
+          f"error stream {stderr!r}")
 
 
 if __name__ == "__main__":
