@@ -40,8 +40,13 @@ for variable in $(env | sed -n 's/^\(MALLOC_[A-Z_]*\|GLIBC_TUNABLES\)=.*/\1/p');
   unset "$variable"
 done
 export SDL_AUDIODRIVER=dummy MESA_SHADER_CACHE_DISABLE=true
-# Runs a command in an X server of its own; fails when the server never reports a display.
-in_xvfb() { PYTHONDONTWRITEBYTECODE=1 PYTHONPATH=tests/lib tools/xvfb_run.py -- "$@"; }
+# Runs a command in an X server of its own under the renderer named first (as the tests set it);
+# fails when the server never reports a display.
+in_xvfb() {
+  local renderer=$1
+  shift
+  PYTHONDONTWRITEBYTECODE=1 PYTHONPATH=tests/lib tools/xvfb_run.py --renderer "$renderer" -- "$@"
+}
 # The pace measure on one display (its environment in the arguments), the reference loop alone in a
 # process of its own before and after it.
 pace() {
@@ -72,10 +77,9 @@ done
 echo "== pace, dummy video driver"
 pace "$results/pace_dummy.txt" env SDL_VIDEODRIVER=dummy
 echo "== pace, Xvfb, software renderer without framebuffer acceleration"
-pace "$results/pace_xvfb_software.txt" in_xvfb env SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software \
-  SDL_FRAMEBUFFER_ACCELERATION=0
+pace "$results/pace_xvfb_software.txt" in_xvfb software env SDL_VIDEODRIVER=x11
 echo "== pace, Xvfb, SDL's default renderer"
-pace "$results/pace_xvfb_default.txt" in_xvfb env -u SDL_RENDER_DRIVER -u SDL_FRAMEBUFFER_ACCELERATION SDL_VIDEODRIVER=x11
+pace "$results/pace_xvfb_default.txt" in_xvfb default env SDL_VIDEODRIVER=x11
 
 echo "== the race program, dummy video driver (the menu only: the dummy driver takes no input)"
 real "$results/real.txt" dummy none env

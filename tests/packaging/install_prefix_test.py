@@ -7,8 +7,10 @@ with DESTDIR and played in a mount namespace of the test's own where the staged 
 system's /usr (an overlay), as an install there would be seen; a machine without such namespaces
 skips those two and says so.
 
-The game runs with SDL's off-screen video driver: it loads the font, then draws its menu where
-nobody sees it. That it reached its font is seen from outside, as the font file it holds open
+The game runs with SDL's off-screen video driver, in the environment every test gives the game, under
+SDL's software renderer, which it asks for (the off-screen driver would otherwise bring up OpenGL
+through EGL, which plays no part in what is checked here): it loads the font, then draws its menu
+where nobody sees it. That it reached its font is seen from outside, as the font file it holds open
 (/proc/PID/fd) while it runs, from the data directory (/proc/PID/cwd), with the installed program
 (/proc/PID/exe): the launcher hands over to the game itself, so the process started is the game.
 
@@ -23,18 +25,12 @@ import sys
 import tempfile
 import time
 
+from cargame.run import game_env
+
 WAIT_S = 120.0
 SKIPPED = 77
 DATA = "share/games/car-game"
 LAUNCHERS = {"car-game": "car_game", "car-game-ed2": "car_game_ed2"}
-
-
-def game_env(work, home):
-    env = {k: v for k, v in os.environ.items()
-           if not k.startswith(("SDL_", "XDG_")) and k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    env.update({"HOME": home, "XDG_CACHE_HOME": os.path.join(home, ".cache"), "SDL_VIDEODRIVER": "offscreen",
-                "SDL_RENDER_DRIVER": "software", "SDL_AUDIODRIVER": "dummy", "MESA_SHADER_CACHE_DISABLE": "true"})
-    return env
 
 
 def watch_game(command, cwd, env):
@@ -113,11 +109,11 @@ def main():
         probe = subprocess.run(overlay + ["sh", "-c", f"mount -t overlay overlay -o lowerdir={probe_dir}:/usr /usr"],
                                capture_output=True, text=True)
 
-        def install_and_play(case, prefix, destdir, relative):
-            env = dict(os.environ)
+        def install_and_play(case, prefix, destdir, relative, env):
+            install_env = dict(os.environ)
             if destdir is not None:
-                env["DESTDIR"] = destdir
-            subprocess.run([cmake, "--install", build, "--prefix", prefix], env=env, check=True,
+                install_env["DESTDIR"] = destdir
+            subprocess.run([cmake, "--install", build, "--prefix", prefix], env=install_env, check=True,
                            stdout=subprocess.DEVNULL, timeout=600)
             font = os.path.join(prefix, DATA, "font", "arial.ttf")
             staged_font = (destdir or "") + font
@@ -139,7 +135,7 @@ def main():
                 if destdir is not None:
                     script = f'mount -t overlay overlay -o lowerdir={destdir}/usr:/usr /usr && exec "$0"'
                     command = overlay + ["sh", "-c", script] + command
-                opened, cwd, exe, status, stderr = watch_game(command, elsewhere, game_env(work, home))
+                opened, cwd, exe, status, stderr = watch_game(command, elsewhere, env)
                 want = (want_font, os.path.join(prefix, DATA), os.path.join(prefix, "libexec/car-game", program))
                 if destdir is not None:
                     opened, cwd, exe = in_namespace((opened, cwd, exe), want[2])
@@ -148,14 +144,18 @@ def main():
                                                f"{status}, stderr {stderr!r}; wanted {want} while running")
                 else:
                     print(f"ok {case} {launcher}: {exe} in {cwd} reads {opened}")
-        for case, (prefix, destdir, relative) in cases.items():
-            if destdir is not None and probe.returncode != 0:
-                skipped.append(f"{case} (no mount namespace with an overlay over /usr here: {probe.stderr.strip()})")
-                continue
-            try:
-                install_and_play(case, prefix, destdir, relative)
-            finally:
-                shutil.rmtree(destdir or prefix, ignore_errors=True)
+        # The launchers start the game with the scratch home's cache.
+        home_env = {"HOME": home, "XDG_CACHE_HOME": os.path.join(home, ".cache"), "SDL_VIDEODRIVER": "offscreen"}
+        with game_env(asked_renderer="software", extra=home_env) as (env, _):
+            for case, (prefix, destdir, relative) in cases.items():
+                if destdir is not None and probe.returncode != 0:
+                    skipped.append(f"{case} (no mount namespace with an overlay over /usr here: "
+                                   f"{probe.stderr.strip()})")
+                    continue
+                try:
+                    install_and_play(case, prefix, destdir, relative, env)
+                finally:
+                    shutil.rmtree(destdir or prefix, ignore_errors=True)
         leftover = os.listdir(home)
         if leftover:
             fail("home", f"the games wrote into the home directory: {leftover}")

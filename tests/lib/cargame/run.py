@@ -50,6 +50,13 @@ RENDERERS = {
 }
 
 
+def with_renderer(env, name):
+    """env with the renderer name in it, and no setting that another renderer of RENDERERS makes."""
+    check(name in RENDERERS, f"the renderer {name!r} is none of {sorted(RENDERERS)}")
+    others = {key for settings in RENDERERS.values() for key in settings}
+    return dict({k: v for k, v in env.items() if k not in others}, **RENDERERS[name])
+
+
 def renderer(asked=None):
     """The renderer of a run: the one asked for, else CAR_GAME_RENDERER, else SDL's default one."""
     name = asked or os.environ.get("CAR_GAME_RENDERER") or "default"
@@ -74,6 +81,6 @@ def game_env(display=None, asked_renderer=None, extra=None):
         if display is not None:
             env["DISPLAY"] = display
         env.update({"SDL_AUDIODRIVER": "dummy", "MESA_SHADER_CACHE_DISABLE": "true", "XDG_RUNTIME_DIR": runtime})
-        env.update(RENDERERS[name])
+        env = with_renderer(env, name)
         env.update(extra or {})
         yield env, name

@@ -6,7 +6,7 @@ import sys
 import tempfile
 import time
 
-from cargame.run import WAIT_S, exit_text
+from cargame.run import WAIT_S, exit_text, with_renderer
 
 
 class XvfbFailed(AssertionError):
@@ -99,12 +99,16 @@ class Xvfb:
         return False
 
 
-def xvfb_run(command):
-    """Runs command with DISPLAY set to an Xvfb of its own and returns its exit status (128 + N for
-    a command ended by signal N, as a shell gives it)."""
+def xvfb_run(command, renderer_name=None):
+    """Runs command with DISPLAY set to an Xvfb of its own, and the renderer renderer_name of
+    run.RENDERERS when one is named, and returns its exit status (128 + N for a command ended by
+    signal N, as a shell gives it)."""
+    env = dict(os.environ)
+    if renderer_name is not None:
+        env = with_renderer(env, renderer_name)
     with Xvfb() as xvfb:
         try:
-            status = subprocess.call(command, env=dict(os.environ, DISPLAY=xvfb.name))
+            status = subprocess.call(command, env=dict(env, DISPLAY=xvfb.name))
         except OSError as e:
             print(f"xvfb_run: cannot run {command[0]}: {e}", file=sys.stderr)
             return 127
