@@ -23,46 +23,42 @@ font_package() {
   font_package_for "$version" "$release"
 }
 
-declare -A groups=(
+# The groups, in the order a run without a group lists them: each is its name, what it is for, and
+# its packages, between bars.
+groups=(
   # Building both programs, the images, the icons (libpng) and the font they read. CMake finds SDL2,
   # SDL2_ttf and libpng through the CMake files of their -dev packages, without pkg-config.
-  [play]="cmake g++ make libsdl2-dev libsdl2-ttf-dev libpng-dev $(font_package)"
+  "play|building and playing (scripts/play.sh)|cmake g++ make libsdl2-dev libsdl2-ttf-dev libpng-dev $(font_package)"
   # The unit tests; the end-to-end and reliability runs in an X server of their own, driven
   # through XTEST by the system python3 (pictures saved with Pillow), with the start second pinned
   # by libfaketime; memcheck on a session of each program.
-  [test]="libgtest-dev xvfb python3 python3-xlib python3-pil libfaketime valgrind"
-  # The benchmarks (scripts/bench.sh).
-  [bench]="libbenchmark-dev"
-  # Building the .deb (scripts/package.sh): Debian's build flags and library dependencies
-  # (dpkg-buildflags, dpkg-shlibdeps), and file, with which cpack finds the programs for
-  # dpkg-shlibdeps.
-  [package]="dpkg-dev file"
-  # A Debian maintainer's build of the tree (scripts/ci/debhelper.sh): build-essential, which
-  # dpkg-buildpackage requires, and debhelper's dh, which runs CMake, the tests and the packaging.
-  [debhelper]="build-essential debhelper"
-  # Debian's checks of the .deb, which building it never runs (scripts/ci/package.sh): lintian, the
-  # menu entries' and AppStream components' validators, man with groff for the manual pages, and
-  # git for the export and the other user's checkout that must build the same .deb.
-  [package-check]="lintian desktop-file-utils appstream man-db groff-base git"
-  # The house style of the C++ sources (scripts/ci/style.sh), with git for the list of them.
-  [style]="clang-format git"
-  # Fresh roots of other Debian releases and architectures (scripts/fresh-root.sh, and CI's
-  # scripts/ci/releases.sh): mmdebstrap makes them, arch-test tells which architectures run here,
-  # git clones the tree into them.
-  [roots]="mmdebstrap arch-test git"
+  "test|the tests (scripts/test.sh, with play)|libgtest-dev xvfb python3 python3-xlib python3-pil libfaketime valgrind"
+  "bench|the benchmarks (scripts/bench.sh)|libbenchmark-dev"
+  # Debian's build flags and library dependencies (dpkg-buildflags, dpkg-shlibdeps), and file, with
+  # which cpack finds the programs for dpkg-shlibdeps.
+  "package|building the .deb (scripts/package.sh)|dpkg-dev file"
+  # Debian's checks of the .deb, which building it never runs: lintian, the menu entries' and
+  # AppStream components' validators, man with groff for the manual pages, and git for the export
+  # and the other user's checkout that must build the same .deb.
+  "package-check|Debian's checks of the .deb (scripts/ci/package.sh)|lintian desktop-file-utils appstream man-db groff-base git"
+  # build-essential, which dpkg-buildpackage requires, and debhelper's dh, which runs CMake, the
+  # tests and the packaging.
+  "debhelper|a Debian maintainer's build (scripts/ci/debhelper.sh)|build-essential debhelper"
+  # clang-format, with git for the list of the C++ sources.
+  "style|the house style (scripts/ci/style.sh)|clang-format git"
+  # mmdebstrap makes the roots (scripts/fresh-root.sh, and CI's scripts/ci/releases.sh), arch-test
+  # tells which architectures run here, git clones the tree into them.
+  "roots|fresh roots of other releases (scripts/fresh-root.sh)|mmdebstrap arch-test git"
 )
-order=(play test bench package package-check debhelper style roots)
-# What each group is for, in the list that a run without a group prints.
-declare -A purpose=(
-  [play]="building and playing (scripts/play.sh)"
-  [test]="the tests (scripts/test.sh, with play)"
-  [bench]="the benchmarks (scripts/bench.sh)"
-  [package]="building the .deb (scripts/package.sh)"
-  [package-check]="Debian's checks of the .deb (scripts/ci/package.sh)"
-  [debhelper]="a Debian maintainer's build (scripts/ci/debhelper.sh)"
-  [style]="the house style (scripts/ci/style.sh)"
-  [roots]="fresh roots of other releases (scripts/fresh-root.sh)"
-)
+# The names of the groups, and the purpose and packages of each by name.
+order=()
+declare -A purpose=() packages_of=()
+for entry in "${groups[@]}"; do
+  IFS='|' read -r name what list <<<"$entry"
+  order+=("$name")
+  purpose[$name]=$what
+  packages_of[$name]=$list
+done
 
 usage() {
   echo "usage: $0 GROUP...          installs the missing Debian packages of the groups"
@@ -70,7 +66,7 @@ usage() {
   echo "Groups, with the packages of each on this machine:"
   local group
   for group in "${order[@]}"; do
-    printf '  %-14s %s:\n  %-14s   %s\n' "$group" "${purpose[$group]}" "" "${groups[$group]}"
+    printf '  %-14s %s:\n  %-14s   %s\n' "$group" "${purpose[$group]}" "" "${packages_of[$group]}"
   done
 }
 
@@ -88,8 +84,8 @@ if [ ${#wanted[@]} -eq 0 ]; then
 fi
 packages=()
 for group in "${wanted[@]}"; do
-  [ -n "${groups[$group]+set}" ] || { echo "$me: no group '$group' (groups: ${order[*]})" >&2; exit 2; }
-  read -r -a list <<<"${groups[$group]}"
+  [ -n "${packages_of[$group]+set}" ] || { echo "$me: no group '$group' (groups: ${order[*]})" >&2; exit 2; }
+  read -r -a list <<<"${packages_of[$group]}"
   packages+=("${list[@]}")
 done
 
