@@ -55,7 +55,7 @@ def main():
     program, artifacts = sys.argv[1], sys.argv[2]
     run_dir = program.rsplit("/", 1)[0]
     second = scene.pick_second(passable)
-    layouts = [scene.layout(second), scene.layout(second + 1)]
+    start_layout = scene.layout(second)
     with Xvfb() as xvfb, Game(xvfb, program, run_dir, artifacts, faketime_env(second)) as game:
         scene.start_play(game, what="the race to start")
         started = time.monotonic()
@@ -114,9 +114,8 @@ def main():
     check(out == b"" and err == b"", f"unexpected output: {out!r} {err!r}")
     # Every roadblock met lies where the start second put it (half a pixel left of the stripes' middle).
     check(len(seen_x) >= 10, "too few roadblocks were met to check the layout")
-    matches = [any(abs(x - (bx - 0.5)) <= 3 for bx, _ in layout) for x in seen_x for layout in layouts]
-    per_layout = [all(matches[i::2]) for i in range(2)]
-    check(any(per_layout), f"roadblocks at x {sorted(set(seen_x))} are not those of the start second")
+    check(all(any(abs(x - (bx - 0.5)) <= 3 for bx, _ in start_layout) for x in seen_x),
+          f"roadblocks at x {sorted(set(seen_x))} are not those of the start second")
     print("PASS")
 
 

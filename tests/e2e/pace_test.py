@@ -69,27 +69,22 @@ def stopped_roadblock(shot, speed):
     return None
 
 
-def frames_driven(shot, centre_y, layouts, speed):
+def frames_driven(shot, centre_y, blocks, speed):
     """How many frames the road scrolled to bring the roadblock that stops the car from its start to
-    centre_y, by the layout of either start second (the program may read the clock in either): the
-    fewer if both fit the picture."""
-    fits = []
-    for blocks in layouts:
-        row = first_in_lane(blocks)
-        start_y = row[0][1]
-        if (centre_y - start_y) % speed == 0 and any(roadblock_pixel(shot, x, centre_y) for x, _ in row):
-            fits.append((centre_y - start_y) // speed)
-    check(fits, f"the roadblock that stopped the car is centred on row {centre_y}, where no roadblock "
-                   f"of the start second's layout stops at {speed} pixels a frame: "
-                   f"{[first_in_lane(b) for b in layouts]}")
-    return min(fits)
+    centre_y, by the start second's layout blocks."""
+    row = first_in_lane(blocks)
+    start_y = row[0][1]
+    check((centre_y - start_y) % speed == 0 and any(roadblock_pixel(shot, x, centre_y) for x, _ in row),
+          f"the roadblock that stopped the car is centred on row {centre_y}, where no roadblock of the start "
+          f"second's layout stops at {speed} pixels a frame: {row}")
+    return (centre_y - start_y) // speed
 
 
 def main():
     program, edition, artifacts = os.path.abspath(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
     speed, sleep_ms = SPEED[edition], SLEEP_MS[edition]
     second = start_second()
-    layouts = [scene.layout(second), scene.layout(second + 1)]
+    blocks = scene.layout(second)
     with tempfile.TemporaryDirectory() as run_dir:
         os.mkdir(os.path.join(run_dir, "IMG"))
         Image.new("RGB", (ROADBLOCK_W, ROADBLOCK_H), ROADBLOCK_COLOUR).save(
@@ -108,7 +103,7 @@ def main():
                 return None if stopped is None else (shot, seen, stopped)
             shot, seen, stopped = game.wait_for(stopped_picture, "the car to meet a roadblock", DRIVE_BOUND_S)
             shot.save_png(f"{artifacts}/stopped.png")
-    frames = frames_driven(shot, stopped, layouts, speed)
+    frames = frames_driven(shot, stopped, blocks, speed)
     took = seen - clicked
     print(f"the road scrolled {frames} frames at {speed} pixels in {took:.2f} s: "
           f"{1000 * took / frames:.2f} ms a frame, of which {sleep_ms} ms are the sleep")

@@ -22,8 +22,11 @@ def _stamp(second):
 
 
 def faketime_env(second):
-    """Starts the program's clock at that second; it runs on at the normal rate from there."""
-    return {"LD_PRELOAD": faketime_library(), "FAKETIME": "@" + _stamp(second), "TZ": "UTC"}
+    """The program's wall clock stands still at that second for the whole run, so that the roadblocks
+    are those of that second however long the program takes to open its window (seconds, on a loaded
+    machine); its monotonic clock, which SDL's ticks and sleeps use, runs."""
+    return {"LD_PRELOAD": faketime_library(), "FAKETIME": _stamp(second), "FAKETIME_DONT_FAKE_MONOTONIC": "1",
+            "TZ": "UTC"}
 
 
 def stopped_clock_env(path):

@@ -61,19 +61,31 @@ PICK_SECONDS = 86400
 
 
 def pick_second(condition):
-    """The first second from BASE_SECOND on whose layout, and the next second's, satisfy condition."""
+    """The first second from BASE_SECOND on whose layout satisfies condition."""
     for second in range(BASE_SECOND, BASE_SECOND + PICK_SECONDS):
-        if condition(layout(second)) and condition(layout(second + 1)):
+        if condition(layout(second)):
             return second
     raise AssertionError(f"no start second of the {PICK_SECONDS} from {BASE_SECOND} on gives the layout asked for")
 
 
-# The car drives at the road's right edge, where few roadblocks reach: Right moves it by 15 pixels
-# while it is left of 796, from 420 to 810 in 26 presses. A start second whose roadblocks all keep
-# out of that lane (right_lane_free) lets nothing stop the car, and the enemy cars of edition 2
-# never catch up.
+# The car drives at the road's right edge, where few roadblocks reach: Right moves it by SIDE_STEP
+# pixels while it is left of the window's width less its own (45), from 420 to 795 in 25 presses,
+# after which a press moves it no more. A start second whose roadblocks all keep out of that lane
+# (right_lane_free) lets nothing stop the car, and the enemy cars of edition 2 never catch up.
+SIDE_STEP = 15
+CAR_W = 45
 RIGHT_PRESSES = 26
-RIGHT_LANE_X = CAR_X + 15 * RIGHT_PRESSES
+
+
+def lane_after_right(presses, x=CAR_X):
+    """Where the car's centre is after that many presses of Right from x, as the game moves it."""
+    for _ in range(presses):
+        if x < WIDTH - CAR_W:
+            x += SIDE_STEP
+    return x
+
+
+RIGHT_LANE_X = lane_after_right(RIGHT_PRESSES)
 
 
 def right_lane_free(blocks):
