@@ -83,6 +83,14 @@ build() {  # out [env...]
   (cd "$copy" && env -u DISPLAY -u WAYLAND_DISPLAY -u XAUTHORITY -u XDG_RUNTIME_DIR -u XDG_CACHE_HOME \
        -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$home" LC_ALL=C.UTF-8 "$@" \
        dpkg-buildpackage -us -uc -b) >"$out/build.log" 2>&1 || {
+    # The suite runs verbose, each test's lines behind its number: those of the tests that failed
+    # come first, their last lines, then the end of the build.
+    local n
+    for n in $(sed -n '/The following tests FAILED:/,/Errors while running CTest/s/^[[:space:]]*\([0-9][0-9]*\) - .*/\1/p' \
+                 "$out/build.log"); do
+      echo "== the last lines of test $n:"
+      grep "^$n: " "$out/build.log" | tail -n 40
+    done >&2
     tail -n 60 "$out/build.log" >&2
     fail "dpkg-buildpackage $* failed (log: the lines above)"
   }
