@@ -29,7 +29,6 @@ def memcheck_counts(report):
     return errors, definite, suppressed
 
 
-
 def sdl_kept_blocks(report):
     """The blocks SDL made itself and still held when the program ended, in the program's own process
     (the first of the report): the reachable ones whose first caller past the allocator is SDL (2, or
