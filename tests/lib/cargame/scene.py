@@ -36,7 +36,9 @@ ROADBLOCK_HALF_W = 105
 ROADBLOCK_HALF_H = 54
 CAR_X = 420
 CAR_Y = 487
-CAR_HALF_W = 22
+# The car's size, and the half of it the game's collision test takes (integer halves).
+CAR_W = 45
+CAR_HALF_W = CAR_W // 2
 CAR_HALF_H = 50
 
 
@@ -73,7 +75,6 @@ def pick_second(condition):
 # after which a press moves it no more. A start second whose roadblocks all keep out of that lane
 # (right_lane_free) lets nothing stop the car, and the enemy cars of edition 2 never catch up.
 SIDE_STEP = 15
-CAR_W = 45
 RIGHT_PRESSES = 26
 
 
