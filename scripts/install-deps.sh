@@ -34,16 +34,14 @@ groups=(
   # by libfaketime; memcheck on a session of each program.
   "test|the tests (scripts/test.sh, with play)|libgtest-dev xvfb python3 python3-xlib python3-pil libfaketime valgrind"
   "bench|the benchmarks (scripts/bench.sh)|libbenchmark-dev"
-  # Debian's build flags and library dependencies (dpkg-buildflags, dpkg-shlibdeps), and file, with
-  # which cpack finds the programs for dpkg-shlibdeps.
-  "package|building the .deb (scripts/package.sh)|dpkg-dev file"
+  # Debian's builder of the .deb: dpkg-buildpackage (dpkg-dev), debhelper's dh, which runs CMake
+  # and the packaging, and build-essential, which dpkg-buildpackage requires.
+  "package|building the .deb (scripts/package.sh)|dpkg-dev debhelper build-essential"
   # Debian's checks of the .deb, which building it never runs: lintian, the menu entries' and
-  # AppStream components' validators, man with groff for the manual pages, and git for the export
-  # and the other user's checkout that must build the same .deb.
-  "package-check|Debian's checks of the .deb (scripts/ci/package.sh)|lintian desktop-file-utils appstream man-db groff-base git"
-  # build-essential, which dpkg-buildpackage requires, and debhelper's dh, which runs CMake, the
-  # tests and the packaging.
-  "debhelper|a Debian maintainer's build (scripts/ci/debhelper.sh)|build-essential debhelper"
+  # AppStream components' validators, autopkgtest, which runs the package's own tests
+  # (debian/tests) on the installed game, and git for the export that must build the same .deb.
+  # man and groff, with which the tests render the manual pages, come with debhelper.
+  "package-check|Debian's checks of the .deb (scripts/ci/package.sh)|lintian desktop-file-utils appstream autopkgtest git"
   # clang-format, with git for the list of the C++ sources.
   "style|the house style (scripts/ci/style.sh)|clang-format git"
   # mmdebstrap makes the roots (scripts/fresh-root.sh, and CI's scripts/ci/releases.sh), arch-test

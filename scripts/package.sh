@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Builds the .deb of the game in a build directory of its own (default build-pkg) and prints its
-# path: Debian's layout for games, the system's Liberation Sans linked in, the icons painted, built
-# as Debian builds CMake projects (build type None, the compiler flags and hardening that
-# dpkg-buildflags gives, and nothing added). The same sources always give the same .deb, byte for
-# byte, whatever the build directory, with or without git and whoever owns the tree: the time
-# stamps come from SOURCE_DATE_EPOCH (the time of packaging/changelog's newest entry unless it is
-# set), and no build path reaches the programs.
+# Builds the .deb of the game as Debian builds it: dpkg-buildpackage over debian/, in a copy of the
+# sources inside a build directory of its own (default build-pkg), without the tests (the nocheck
+# profile: scripts/test.sh runs them), and prints the .deb's path. The copy leaves the sources as
+# they are and keeps every build directory out. The same sources always give the same .deb, byte
+# for byte, whatever the build directory, the user, the umask or the time, with or without git:
+# dpkg-buildpackage takes every time stamp from debian/changelog's newest entry, and Debian's
+# flags map the build path away.
 #   scripts/package.sh [build-dir]
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,28 +14,26 @@ build=$(realpath -m -- "${1:-$source_dir/build-pkg}")
 
 "$source_dir/scripts/install-deps.sh" play package
 jobs=$(job_count)
-# The directories of the .deb take their mode from the umask they are made under.
-umask 022
 
-# Debian's flags, without -g: debug information would carry the build directory into the
-# programs' build ids, which stripping keeps.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-flags() { (cd "$source_dir" && dpkg-buildflags --get "$1") | tr ' ' '\n' | grep -vx -- '-g' | tr '\n' ' '; }
-prefix_map="-ffile-prefix-map=$source_dir=. -ffile-prefix-map=$build=."
-# Each taken on a line of its own, so that a dpkg-buildflags that fails stops the build here instead
-# of leaving the package without Debian's flags.
-CPPFLAGS=$(flags CPPFLAGS)
-CXXFLAGS="$(flags CXXFLAGS) $CPPFLAGS $prefix_map"
-LDFLAGS=$(flags LDFLAGS)
-export CPPFLAGS CXXFLAGS LDFLAGS
+# The copy: everything but git's own directory and the builds, the one asked for included wherever
+# it lies under the sources.
+excludes=(--exclude=./.git --exclude='./build*' --exclude='./obj-*')
+case $build/ in
+  "$source_dir"/*) excludes+=(--exclude="./${build#"$source_dir"/}") ;;
+esac
+copy=$build/src/car-game
+rm -rf "$build/src"
+mkdir -p "$copy"
+tar -C "$source_dir" "${excludes[@]}" -cf - . | tar -x -C "$copy"
 
-# The package's options are spelled out though they are the defaults: scripts/ci/debhelper.sh builds
-# with none and wants this package's files, so a default that changed would show there.
-cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
-      -DCAR_GAME_TESTS=OFF -DCAR_GAME_ICONS=ON -DCAR_GAME_SYSTEM_FONT=ON >/dev/null
-cmake --build "$build" -j"$jobs" >/dev/null
+log=$build/build.log
+if ! (cd "$copy" && DEB_BUILD_OPTIONS="nocheck parallel=$jobs ${DEB_BUILD_OPTIONS:-}" \
+        DEB_BUILD_PROFILES="nocheck ${DEB_BUILD_PROFILES:-}" dpkg-buildpackage -b -us -uc) >"$log" 2>&1; then
+  tail -n 40 "$log" >&2
+  die "dpkg-buildpackage failed (the end of $log above)"
+fi
 rm -f "$build"/car-game_*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
+mv "$build"/src/*.deb "$build"/
 debs=("$build"/car-game_*.deb)
-if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then die "cpack made no single .deb"; fi
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then die "dpkg-buildpackage made no single car-game .deb"; fi
 echo "${debs[0]}"
