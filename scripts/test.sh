@@ -14,8 +14,10 @@ jobs=$(job_count)
 # The options that add the long runs (the minutes-long floods and soak) or take memcheck away (the
 # sanitizer build) are set OFF here each time: each has a build of its own (scripts/ci/flood.sh,
 # scripts/ci/sanitize.sh), and one left ON in this build would change what every later run checks.
+# Every tool of the tests is installed above, so a test left out for want of one (a failed check kept
+# from an earlier configure, a tool found under another name) stops the configure step, saying why.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAR_GAME_WERROR=ON -DCAR_GAME_TESTS=ON \
-  -DCAR_GAME_FLOOD_LONG=OFF -DCAR_GAME_SOAK_LONG=OFF -DCAR_GAME_SANITIZE=OFF "$@"
+  -DCAR_GAME_ALL_TESTS=ON -DCAR_GAME_FLOOD_LONG=OFF -DCAR_GAME_SOAK_LONG=OFF -DCAR_GAME_SANITIZE=OFF "$@"
 cmake --build "$build" -j"$jobs"
 # Mesa takes the home directory from the password database, not from $HOME: the XDG directories,
 # which it reads first, are the fresh home's, as a session's defaults are.

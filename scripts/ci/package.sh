@@ -289,7 +289,7 @@ done <"$work/paths"
 we_installed=1
 rm -rf "$check_dir/autopkgtest"
 rc=0
-as_root autopkgtest --output-dir "$check_dir/autopkgtest" "$deb" --built-tree "$source_copy" -- null || rc=$?
+as_root autopkgtest --no-built-binaries --output-dir "$check_dir/autopkgtest" "$deb" "$source_copy/" -- null || rc=$?
 echo "autopkgtest's results:"
 sed 's/^/  /' "$check_dir/autopkgtest/summary"
 case $rc in
