@@ -45,7 +45,9 @@ remove_root() {
 # What came of each release: "passed", or what failed there.
 declare -A outcome=()
 for release in "${releases[@]}"; do
-  if ! printf '%s\n' "${supported[@]}" | grep -qx -- "$release"; then
+  # A here-string, not a pipe: grep -q stops at its first match, and under pipefail the writer it
+  # leaves behind would fail the test with SIGPIPE.
+  if ! grep -qx -- "$release" <<<"$(printf '%s\n' "${supported[@]}")"; then
     note "FAIL: $release is no supported release (packaging/releases: ${supported[*]})" >&2
     outcome[$release]="FAIL: not a supported release"
     continue

@@ -24,7 +24,7 @@ check_manual_pages() {  # prefix
     gzip -t "$page" || fail "$page is no gzip file"
     warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "$launcher(6) renders with warnings: $warnings"
-    MANWIDTH=80 man -l "$page" | grep -q "EXIT STATUS" || fail "$launcher(6) renders to nothing"
+    grep -q "EXIT STATUS" <<<"$(MANWIDTH=80 man -l "$page")" || fail "$launcher(6) renders to nothing"
   done
   echo "$1: manual pages ${launchers[*]} in section 6, rendered without a warning"
 }
