@@ -99,7 +99,7 @@ def shoot(game, seconds, frames):
     return shots
 
 
-def in_x(label, program, memory):
+def in_x(label, program, with_memory):
     second = scene.pick_second(scene.right_lane_free)
     with Xvfb() as xvfb, Game(xvfb, program, os.path.dirname(program), None, faketime_env(second)) as game:
         menu = game.wait_still("the menu")
@@ -118,7 +118,7 @@ def in_x(label, program, memory):
             game.wait_for(lambda: frames.count() >= 50, "play's first frames")
             play_ms, _ = rate(frames.count, game.proc.pid, PLAY_S)
         line = f"REAL {label} {game.renderer} {menu_ms:.2f} {faults:.0f} {play_ms:.2f} {TOP_SPEED * 1000 / play_ms:.0f}"
-        if memory:
+        if with_memory:
             # The finish line stays far off: the rounds are played at one pixel a frame.
             game.key("Down", TOP_SPEED - 1)
             readings = []
