@@ -74,7 +74,7 @@ def frame_pieces(res, edition, repetitions):
     if listed is not None and not names:
         problem(f"{what}: the program registers no frame piece")
     text = read(res, f"frame_ed{edition}.json")
-    runs = {}
+    runs, errors = {}, {}
     if text is not None:
         try:
             benchmarks = json.loads(text)["benchmarks"]
@@ -83,16 +83,20 @@ def frame_pieces(res, edition, repetitions):
             benchmarks = []
         kept = "median" if repetitions > 1 else None
         for b in benchmarks:
-            if b.get("aggregate_name") == kept:
-                runs[b.get("run_name", b.get("name"))] = b
+            name = b.get("run_name", b.get("name"))
+            # A run that failed is reported as a run of its own, and no median is made of it.
+            if b.get("error_occurred"):
+                errors[name] = b.get("error_message", "no message")
+            elif b.get("aggregate_name") == kept:
+                runs[name] = b
     times = {}
     for name in names:
         b = runs.get(name)
         times[name] = None
-        if b is None:
+        if name in errors:
+            problem(f"{what}: {name} failed: {errors[name]}")
+        elif b is None:
             problem(f"{what}: no figure for {name}")
-        elif b.get("error_occurred"):
-            problem(f"{what}: {name} failed: {b.get('error_message', 'no message')}")
         elif b.get("time_unit") not in TIME_SCALE_US:
             problem(f"{what}: {name} has no time unit")
         else:

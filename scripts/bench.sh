@@ -141,11 +141,13 @@ echo "Machine: $model, $(nproc) cores, no GPU (Mesa llvmpipe for OpenGL). Build:
 tables=ok
 python3 bench/tables.py $smoke "$results" "$repetitions" "${programs[@]%%=*}" || tables="lack figures"
 
-if [ ${#failed[@]} -gt 0 ] || [ "$tables" != ok ]; then
+outcome=()
+[ ${#failed[@]} -eq 0 ] || outcome+=("${#failed[@]} of the measures failed")
+[ "$tables" = ok ] || outcome+=("the tables $tables")
+if [ ${#outcome[@]} -gt 0 ]; then
   for what in "${failed[@]}"; do
     echo "$me: FAIL: $what" >&2
   done
-  [ "$tables" = ok ] || echo "$me: FAIL: the tables lack figures (tables.py names them above)" >&2
-  die "FAIL: ${#failed[@]} measures failed; tables: $tables"
+  die "FAIL: ${outcome[0]}${outcome[1]:+, and ${outcome[1]}} (named above)"
 fi
 [ -z "$smoke" ] || note "smoke run: every measure ran and gave every figure of the tables (no speed judged)"
