@@ -19,8 +19,15 @@ over the readings after each later round, GROWTH_KIB the growth a thousand shots
 the slopes between every two readings (which a step of the heap's size between two rounds does not
 move), BAND_KIB how far apart the highest and the lowest are, and LSQ_KIB the least-squares slope a
 thousand shots (which such a step does move); IDLE_KIB the reading after the idle minutes in the menu
-less the one after the last round; SHOTS the shots fired. REAL_GAME_ROUNDS and REAL_GAME_IDLE_S
-change the rounds and the idle seconds.
+less the one after the last round; SHOTS the shots fired. Every figure is measured: a program that
+ends before its figures are read, or that draws no frame while one is timed, prints no line and
+fails the run. These change the measures' lengths (scripts/bench.sh --smoke makes them short):
+
+    REAL_GAME_MENU_S   seconds the menu frame is timed (default 10)
+    REAL_GAME_PLAY_S   seconds the play frame is timed (default 8)
+    REAL_GAME_ROUNDS   rounds of shots, 3 at least: the first and two for a slope (default 10)
+    REAL_GAME_ROUND_S  seconds of shots a round (default 6)
+    REAL_GAME_IDLE_S   seconds in the menu after the last round (default 120)
 """
 import os
 import subprocess
@@ -33,14 +40,16 @@ from cargame.game import Game
 from cargame.run import game_env
 from cargame.xserver import Xvfb
 
-MENU_S = 10.0
-PLAY_S = 8.0
+MENU_S = float(os.environ.get("REAL_GAME_MENU_S", "10"))
+PLAY_S = float(os.environ.get("REAL_GAME_PLAY_S", "8"))
 # The car's top speed in pixels a frame, reached by four Up presses from the race's 6.
 TOP_SPEED = 10
 ROUNDS = int(os.environ.get("REAL_GAME_ROUNDS", "10"))
-ROUND_S = 6.0
+ROUND_S = float(os.environ.get("REAL_GAME_ROUND_S", "6"))
 SHOTS_PER_S = 40
 IDLE_MENU_S = float(os.environ.get("REAL_GAME_IDLE_S", "120"))
+# The dummy driver's program is left this long to load and reach its menu before its frames count.
+DUMMY_START_S = 3.0
 
 
 def minor_faults(pid):
@@ -56,12 +65,15 @@ def sleeps(pid):
     raise AssertionError("no voluntary_ctxt_switches")
 
 
-def rate(read_frames, pid, seconds):
-    """Milliseconds a frame and minor faults a frame over seconds of the wall clock."""
+def rate(read_frames, pid, seconds, what):
+    """Milliseconds a frame and minor faults a frame of what over seconds of the wall clock; stops
+    the run when no frame came, which would make a frame of the whole time."""
     frames0, faults0, t0 = read_frames(), minor_faults(pid), time.monotonic()
     time.sleep(seconds)
     frames, faults, t = read_frames() - frames0, minor_faults(pid) - faults0, time.monotonic() - t0
-    return 1000 * t / max(frames, 1), (faults / max(frames, 1))
+    if frames <= 0:
+        raise SystemExit(f"real_game.py: no frame of {what} in {t:.1f} s")
+    return 1000 * t / frames, faults / frames
 
 
 def median_slope(readings):
@@ -77,8 +89,13 @@ def dummy(label, program):
         proc = subprocess.Popen([program], cwd=os.path.dirname(program), env=env,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            time.sleep(3.0)
-            menu_ms, faults = rate(lambda: sleeps(proc.pid), proc.pid, MENU_S)
+            time.sleep(DUMMY_START_S)
+            menu_ms, faults = rate(lambda: sleeps(proc.pid), proc.pid, MENU_S, "the menu")
+            # An ended program's counters stand still until it is reaped: figures read from it
+            # would be no program's.
+            if proc.poll() is not None:
+                raise SystemExit(f"real_game.py: {program} ended with status {proc.returncode} "
+                                 "while its menu was timed")
         finally:
             proc.kill()
             proc.wait()
@@ -99,13 +116,13 @@ def shoot(game, seconds, frames):
     return shots
 
 
-def in_x(label, program, memory):
+def in_x(label, program, with_memory):
     second = scene.pick_second(scene.right_lane_free)
     with Xvfb() as xvfb, Game(xvfb, program, os.path.dirname(program), None, faketime_env(second)) as game:
         menu = game.wait_still("the menu")
         with game.frames() as frames:
             game.wait_for(lambda: frames.count() >= 100, "the menu's first frames")
-            menu_ms, faults = rate(frames.count, game.proc.pid, MENU_S)
+            menu_ms, faults = rate(frames.count, game.proc.pid, MENU_S, "the menu")
 
         def in_play(shot):
             return scene.in_play(shot, menu)
@@ -116,9 +133,9 @@ def in_x(label, program, memory):
         game.move(scene.WIDTH // 2, scene.HEIGHT // 2)
         with game.frames() as frames:
             game.wait_for(lambda: frames.count() >= 50, "play's first frames")
-            play_ms, _ = rate(frames.count, game.proc.pid, PLAY_S)
+            play_ms, _ = rate(frames.count, game.proc.pid, PLAY_S, "play")
         line = f"REAL {label} {game.renderer} {menu_ms:.2f} {faults:.0f} {play_ms:.2f} {TOP_SPEED * 1000 / play_ms:.0f}"
-        if memory:
+        if with_memory:
             # The finish line stays far off: the rounds are played at one pixel a frame.
             game.key("Down", TOP_SPEED - 1)
             readings = []
@@ -153,6 +170,9 @@ def in_x(label, program, memory):
 def main(argv):
     if len(argv) not in (3, 4) or argv[2] not in ("x", "dummy"):
         raise SystemExit(__doc__)
+    if ROUNDS < 3:
+        raise SystemExit(f"real_game.py: REAL_GAME_ROUNDS is {ROUNDS}: the growth needs 3 rounds at least, "
+                         "the first and two after it")
     label, program = argv[0], os.path.abspath(argv[1])
     if argv[2] == "x":
         in_x(label, program, "--memory" in argv[3:])
