@@ -32,7 +32,7 @@ groups=(
   # The unit tests; the end-to-end and reliability runs in an X server of their own, driven
   # through XTEST by the system python3 (pictures saved with Pillow), with the start second pinned
   # by libfaketime; memcheck on a session of each program.
-  "test|the tests (scripts/test.sh, with play)|libgtest-dev xvfb python3 python3-xlib python3-pil libfaketime valgrind"
+  "test|the tests (scripts/test.sh, with play)|libgtest-dev xvfb python3 python3-xlib python3-pil libfaketime valgrind sway grim"
   "bench|the benchmarks (scripts/bench.sh)|libbenchmark-dev"
   # Debian's builder of the .deb: dpkg-buildpackage (dpkg-dev), debhelper's dh, which runs CMake
   # and the packaging, and build-essential, which dpkg-buildpackage requires.

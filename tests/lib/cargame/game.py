@@ -41,7 +41,96 @@ def renderer_in_use(pid):
         return "default" if MESA_DRIVER.search(maps.read()) else "software"
 
 
-class Game:
+class Session:
+    """What every running program of the game under test offers, whatever display it runs on: its
+    process and streams, waits on its pictures and frames, the renderer it draws with. A display's
+    own class gives shot(), frames() and stop(), and sets proc, renderer, renderer_checked, timeout,
+    out_path and err_path."""
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+        return False
+
+    def ended(self, what):
+        """Fails at once with GameEnded, its exit status and its error stream, if the game has ended
+        while waiting for what."""
+        if self.proc.poll() is not None:
+            raise GameEnded(f"the game ended ({exit_text(self.proc.returncode)}) while waiting for {what}; "
+                            f"its error stream:\n{self.stderr_text()}")
+
+    def wait_for(self, condition, what, timeout=None):
+        """Polls condition() until it returns something true and returns that; fails after timeout
+        (default: the game's), and at once if the game has ended."""
+        def poll():
+            self.ended(what)
+            return condition()
+        return wait_until(poll, what, self.timeout if timeout is None else timeout)
+
+    def check_renderer(self):
+        """Fails unless the program draws with the renderer asked for, by what its process maps. A
+        drawn picture shows that its renderer is made."""
+        self.ended("its renderer")
+        used = renderer_in_use(self.proc.pid)
+        check(used == self.renderer, f"the game draws with the {used} renderer, not the {self.renderer} one asked for")
+        self.renderer_checked = True
+
+    def alive(self):
+        return self.proc.poll() is None
+
+    def wait_shot(self, condition, what, timeout=None):
+        """Takes pictures until condition(shot) holds and returns that picture."""
+        def take():
+            s = self.shot()
+            return s if condition(s) else None
+        return self.wait_for(take, what, timeout)
+
+    def wait_still(self, what, frames_apart=10, timeout=None):
+        """Waits for a drawn (not black) picture that is the same again frames_apart presented frames
+        later."""
+        def take():
+            first = self.shot()
+            if first.is_black():
+                return None
+            self.wait_frames(frames_apart, timeout)
+            second = self.shot()
+            return first if second.data == first.data else None
+        return self.wait_for(take, what, timeout)
+
+    def wait_frames(self, frames, timeout=None):
+        """Waits until the game has presented this many frames from now on, whatever they show."""
+        with self.frames() as counter:
+            self.wait_for(lambda: counter.count() >= frames, f"{frames} frames to be presented", timeout)
+
+    def rss_kib(self):
+        """The program's resident memory now, in KiB (VmRSS of /proc/PID/status)."""
+        self.ended("its memory")
+        with open(f"/proc/{self.proc.pid}/status") as status:
+            for line in status:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+        raise AssertionError(f"/proc/{self.proc.pid}/status has no VmRSS line")
+
+    def wait_exit(self, timeout=None):
+        """Waits for the game to end and returns its exit status; fails after timeout."""
+        timeout = self.timeout if timeout is None else timeout
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"the game did not end within {timeout:.0f} s; its error stream:\n"
+                                 f"{self.stderr_text()}") from None
+
+    def output(self):
+        with open(self.out_path, "rb") as out, open(self.err_path, "rb") as err:
+            return out.read(), err.read()
+
+    def stderr_text(self):
+        return self.output()[1].decode(errors="replace")
+
+
+class Game(Session):
     """One running program in an Xvfb: its process, its window, input to it and pictures of it.
 
     program runs in cwd in game_env(xvfb.name, renderer, extra_env): renderer names the renderer the
@@ -78,28 +167,6 @@ class Game:
         except BaseException:
             self.stop()
             raise
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.stop()
-        return False
-
-    def ended(self, what):
-        """Fails at once with GameEnded, its exit status and its error stream, if the game has ended
-        while waiting for what."""
-        if self.proc.poll() is not None:
-            raise GameEnded(f"the game ended ({exit_text(self.proc.returncode)}) while waiting for {what}; "
-                            f"its error stream:\n{self.stderr_text()}")
-
-    def wait_for(self, condition, what, timeout=None):
-        """Polls condition() until it returns something true and returns that; fails after timeout
-        (default: the game's), and at once if the game has ended."""
-        def poll():
-            self.ended(what)
-            return condition()
-        return wait_until(poll, what, self.timeout if timeout is None else timeout)
 
     def _find_window(self):
         self.ended("its window")
@@ -150,17 +217,6 @@ class Game:
         if not self.renderer_checked and not shot.is_black():
             self.check_renderer()
         return shot
-
-    def check_renderer(self):
-        """Fails unless the program draws with the renderer asked for, by what its process maps. A
-        drawn picture shows that its renderer is made."""
-        self.ended("its renderer")
-        used = renderer_in_use(self.proc.pid)
-        check(used == self.renderer, f"the game draws with the {used} renderer, not the {self.renderer} one asked for")
-        self.renderer_checked = True
-
-    def alive(self):
-        return self.proc.poll() is None
 
     # Input, all through XTEST, as a player's devices would give it.
     def move(self, x, y):
@@ -233,25 +289,6 @@ class Game:
         self.display.sync()
 
     # Waiting for pictures and for the end.
-    def wait_shot(self, condition, what, timeout=None):
-        """Takes pictures until condition(shot) holds and returns that picture."""
-        def take():
-            s = self.shot()
-            return s if condition(s) else None
-        return self.wait_for(take, what, timeout)
-
-    def wait_still(self, what, frames_apart=10, timeout=None):
-        """Waits for a drawn (not black) picture that is the same again frames_apart presented frames
-        later."""
-        def take():
-            first = self.shot()
-            if first.is_black():
-                return None
-            self.wait_frames(frames_apart, timeout)
-            second = self.shot()
-            return first if second.data == first.data else None
-        return self.wait_for(take, what, timeout)
-
     def frames(self):
         """A FrameCounter on this game's window, counting from now on; use it in a with-block."""
         return FrameCounter(self)
@@ -285,11 +322,6 @@ class Game:
                 d.sync()
                 self._read_reports(follow=False, set_aside={counter.watch for counter in self._counters})
 
-    def wait_frames(self, frames, timeout=None):
-        """Waits until the game has presented this many frames from now on, whatever they show."""
-        with self.frames() as counter:
-            self.wait_for(lambda: counter.count() >= frames, f"{frames} frames to be presented", timeout)
-
     def frames_to_exit(self, timeout=None):
         """Waits for the game to end; returns its exit status and the number of frames it presented
         from now on until then. Fails after timeout."""
@@ -300,31 +332,6 @@ class Game:
             # reports not read yet.
             self.display.sync()
             return status, counter.count(follow=False)
-
-    def rss_kib(self):
-        """The program's resident memory now, in KiB (VmRSS of /proc/PID/status)."""
-        self.ended("its memory")
-        with open(f"/proc/{self.proc.pid}/status") as status:
-            for line in status:
-                if line.startswith("VmRSS:"):
-                    return int(line.split()[1])
-        raise AssertionError(f"/proc/{self.proc.pid}/status has no VmRSS line")
-
-    def wait_exit(self, timeout=None):
-        """Waits for the game to end and returns its exit status; fails after timeout."""
-        timeout = self.timeout if timeout is None else timeout
-        try:
-            return self.proc.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            raise AssertionError(f"the game did not end within {timeout:.0f} s; its error stream:\n"
-                                 f"{self.stderr_text()}") from None
-
-    def output(self):
-        with open(self.out_path, "rb") as out, open(self.err_path, "rb") as err:
-            return out.read(), err.read()
-
-    def stderr_text(self):
-        return self.output()[1].decode(errors="replace")
 
     def stop(self):
         """Ends a game that is still running (SIGKILL by its PID) and lets go of the display."""
