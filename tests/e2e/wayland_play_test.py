@@ -7,9 +7,11 @@ screen and each key is held to the bounds of the X server's tests, counted on th
 window commits.
 
 The game is a Wayland client by SDL's own choice where SDL 2 runs on SDL 3 (Debian unstable, the
-X display unset); SDL 2 itself prefers X11, and is asked for Wayland (SDL_VIDEODRIVER=wayland). It
-draws with SDL's default renderer, as players get it: SDL 2's Wayland driver presents only through
-OpenGL.
+X display unset, as sway offers no fifo-v1); SDL 2 itself prefers X11, and is asked for Wayland
+(SDL_VIDEODRIVER=wayland). It draws with SDL's default renderer, as players get it. Keys come from one
+virtual keyboard with a whole US keymap, kept for the session, as a real keyboard gives them: SDL 2
+(Debian 12 and 13) dies of SIGSEGV in its Wayland keyboard code when a new keyboard's keymap comes
+with a key held, as each command of wtype brings (docs/troubleshooting.md).
 
     wayland_play_test.py PROGRAM EDITION ARTIFACT_DIR
 """

@@ -5,7 +5,9 @@ script that calls a tool of tools/ sets it for that one call.
 
     run        checks, bounded waits, the environment a program starts in (one function, game_env)
     xserver    Xvfb on a display it picks itself (-displayfd)
-    game       one running program: its window, input through XTEST, pictures, its frame counter
+    wayland    sway (headless), its virtual keyboard and pointer, the relay that counts the game's frames
+    game       one running program: its window, input through XTEST, pictures, its frame counter;
+               Session, what a program offers on any display
     pictures   a picture of the window and how the X server's pixels are read (xpixels)
     scene      the game's layout and numbers, and the steps of a session (start_play, switch)
     clock      the faked clock (libfaketime)
