@@ -31,7 +31,8 @@ groups=(
   "play|building and playing (scripts/play.sh)|cmake g++ make libsdl2-dev libsdl2-ttf-dev libpng-dev $(font_package)"
   # The unit tests; the end-to-end and reliability runs in an X server of their own, driven
   # through XTEST by the system python3 (pictures saved with Pillow), with the start second pinned
-  # by libfaketime; memcheck on a session of each program.
+  # by libfaketime; memcheck on a session of each program; a session of each under a headless
+  # Wayland compositor, sway, with pictures from grim.
   "test|the tests (scripts/test.sh, with play)|libgtest-dev xvfb python3 python3-xlib python3-pil libfaketime valgrind sway grim"
   "bench|the benchmarks (scripts/bench.sh)|libbenchmark-dev"
   # Debian's builder of the .deb: dpkg-buildpackage (dpkg-dev), debhelper's dh, which runs CMake
