@@ -14,15 +14,12 @@ import subprocess
 import sys
 import tempfile
 
-from cargame.memcheck import memcheck, memcheck_counts, sdl_kept_blocks
+from cargame.memcheck import memcheck, memcheck_verdict, sdl_kept_blocks, sdl_left_running
 from cargame.messages import NO_DISPLAY_STDERR
 from cargame.run import game_env
 
 # A start that fails takes about a second under memcheck; this bounds a loaded machine.
 WAIT_S = 240.0
-# The blocks SDL may hold beyond a clean session's: the thread's error message, which a clean session
-# need not have set.
-ERROR_MESSAGE_BLOCKS = 1
 
 
 def main():
@@ -45,18 +42,12 @@ def main():
             print(f"FAIL: still running after {WAIT_S:.0f} s with no display to show its window")
             sys.exit(1)
         report = open(log, encoding="utf-8", errors="replace").read()
-    errors, definite, _ = memcheck_counts(report)
     stderr = run.stderr.decode(errors="replace")
     problems = []
     if run.returncode != 1:
         problems.append(f"exit status {run.returncode}, not 1")
-    if not errors or sum(errors) != 0 or definite != 0:
-        problems.append(f"memcheck found {sum(errors)} errors in {len(errors)} finished processes, "
-                        f"{definite} bytes definitely lost")
+    problems += [p for p in (memcheck_verdict(report), sdl_left_running(report, clean_kept)) if p]
     kept = sdl_kept_blocks(report)
-    if kept > clean_kept + ERROR_MESSAGE_BLOCKS:
-        problems.append(f"SDL still held {kept} blocks of its own at the end, more than the {clean_kept} of a "
-                        f"clean session and {ERROR_MESSAGE_BLOCKS} for the error message: SDL was not shut down")
     if stderr != NO_DISPLAY_STDERR:
         problems.append(f"error stream\n  {stderr!r}\nnot\n  {NO_DISPLAY_STDERR!r}")
     if run.stdout:

@@ -16,7 +16,7 @@ import tempfile
 
 from cargame import scene
 from cargame.game import Game
-from cargame.memcheck import memcheck, memcheck_counts, sdl_kept_blocks
+from cargame.memcheck import memcheck, memcheck_counts, memcheck_verdict, sdl_kept_blocks
 from cargame.xserver import Xvfb
 
 
@@ -42,8 +42,10 @@ def main():
     game_err = game.stderr_text().strip()
     if game_err:
         print(f"    error stream: {game_err!r}")
-    if status != 0 or not errors or sum(errors) != 0 or definite != 0:
+    problems = [p for p in (f"exit status {status}, not 0" if status != 0 else "", memcheck_verdict(report)) if p]
+    if problems:
         print(report)
+        print("FAIL: " + "; ".join(problems))
         sys.exit(1)
     with open(kept_file, "w", encoding="utf-8") as out:
         out.write(f"{kept}\n")

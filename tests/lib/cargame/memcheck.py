@@ -4,6 +4,9 @@ import re
 
 # The exit status memcheck gives a run in which it found an error.
 MEMCHECK_ERROR_STATUS = 99
+# The blocks SDL may hold at the end of a start that failed beyond those of a clean session: the
+# thread's error message, which a clean session need not have set.
+ERROR_MESSAGE_BLOCKS = 1
 
 
 def memcheck(log, suppressions=None):
@@ -24,9 +27,23 @@ def memcheck_counts(report):
     errors of each process, the bytes definitely lost in all, and the suppressed leaks as
     (bytes, blocks) pairs. A process that died before its summary has no entry in the errors."""
     errors = [int(n) for n in re.findall(r"ERROR SUMMARY: (\d+) errors", report)]
-    definite = sum(int(n.replace(",", "")) for n in re.findall(r"definitely lost: ([\d,]+) bytes", report))
-    suppressed = re.findall(r"suppressed: ([\d,]+) bytes in ([\d,]+) blocks", report)
+    definite = sum(_number(n) for n in re.findall(r"definitely lost: ([\d,]+) bytes", report))
+    suppressed = [(_number(b), _number(n)) for b, n in re.findall(r"suppressed: ([\d,]+) bytes in ([\d,]+) blocks", report)]
     return errors, definite, suppressed
+
+
+def memcheck_verdict(report):
+    """What memcheck found wrong in a run, in one sentence, or "" when the run is clean: a process
+    finished with its summary, and no process had an error (memcheck's options make every block
+    definitely lost an error too; the bytes lost are named). A report with no summary at all (the
+    run was killed, or memcheck never started) is not clean."""
+    errors, definite, _ = memcheck_counts(report)
+    if not errors:
+        return "memcheck wrote no error summary: no process of the run finished under it"
+    if sum(errors):
+        return (f"memcheck found {sum(errors)} errors in {len(errors)} finished processes, "
+                f"{definite} bytes definitely lost")
+    return ""
 
 
 def sdl_kept_blocks(report):
@@ -47,5 +64,21 @@ def sdl_kept_blocks(report):
         caller = next((f for f in frames if "vg_replace_malloc" not in f and "vgpreload" not in f), "")
         # SDL's library, by its file name, or by a source file of its own where its symbols are installed.
         if re.search(r"/libSDL[23][-.]|\(SDL\w*\.c:\d+\)", caller):
-            kept += int(reachable.group(1).replace(",", ""))
+            kept += _number(reachable.group(1))
     return kept
+
+
+def sdl_left_running(report, clean_kept):
+    """Why the run's report shows SDL not shut down, or "" when it was: SDL's own blocks still held
+    at its end (sdl_kept_blocks) may be those of a clean session, clean_kept, and
+    ERROR_MESSAGE_BLOCKS more."""
+    kept = sdl_kept_blocks(report)
+    if kept > clean_kept + ERROR_MESSAGE_BLOCKS:
+        return (f"SDL still held {kept} blocks of its own at the end, more than the {clean_kept} of a clean "
+                f"session and {ERROR_MESSAGE_BLOCKS} for the error message: SDL was not shut down")
+    return ""
+
+
+def _number(text):
+    """A count as memcheck writes it, with commas between the thousands."""
+    return int(text.replace(",", ""))
