@@ -174,6 +174,7 @@ class HeapInUse(unittest.TestCase):
             ("a size beyond the end", good[:8] + (1 << 20 | 1).to_bytes(8, "little") + good[16:]),
             ("a size of nothing", good[:8] + (1).to_bytes(8, "little") + good[16:]),
             ("a heap cut short", good[:-100]),
+            ("less than a chunk's header", good[:8]),
         )
         for what, image in cases:
             with self.subTest(what), self.assertRaisesRegex(AssertionError, "the heap's chunk"):
