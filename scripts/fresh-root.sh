@@ -31,9 +31,14 @@ usage() { echo "usage: $0 [--suite SUITE] [--arch ARCH] ROOT [COMMAND...] | --ma
 
 # This machine's apt entries, one a line: URI, suite, components, signed-by file (or -). Both the
 # one-line form (sources.list) and the deb822 form (*.sources) are read; source-package entries and
-# disabled ones are left out.
+# disabled ones are left out, and so are the machine's own repositories: a file: or cdrom: one, or a
+# flat one (its suite a path ending in /), such as the one autopkgtest adds for the package it tests
+# while CI's package check runs beside the roots. A root could reach none of them.
 apt_dir=${FRESH_ROOT_APT_DIR:-/etc/apt}   # another only for the tests of this reading
 machine_sources() {
+  machine_entries | awk '$1 !~ /^(file|cdrom):/ && $2 !~ /\/$/'
+}
+machine_entries() {
   local f
   for f in "$apt_dir/sources.list" "$apt_dir"/sources.list.d/*.list; do
     [ -s "$f" ] || continue

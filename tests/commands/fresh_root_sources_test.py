@@ -2,7 +2,8 @@
 (--machine-suite) and the archives it gets for a release (--sources), from the one-line form
 (sources.list, *.list) and the deb822 form (*.sources) alike. The suites move to the release asked
 for, with their -updates and -security suites, except to unstable, which has none; source-package,
-disabled and commented entries are left out; an entry named twice is given once. Each case is a
+disabled and commented entries are left out, and so are the machine's own repositories (file:,
+cdrom:, flat ones) that a root cannot reach; an entry named twice is given once. Each case is a
 scratch apt directory; nothing is made and nothing needs root.
 
 usage: fresh_root_sources_test.py FRESH_ROOT_SH
@@ -59,6 +60,13 @@ CASES = [
      "bookworm", "trixie",
      ["deb http://one.example/debian bookworm main non-free-firmware",
       "deb http://two.example/debian bookworm main non-free-firmware"]),
+    ("the machine's own repositories: autopkgtest's flat one while it tests, a file: and a cdrom: archive",
+     {"sources.list.d/debian.sources": DEBIAN12_SOURCES,
+      "sources.list.d/autopkgtest.list": "deb [ trusted=yes ] file:///tmp/autopkgtest.x/binaries /\n",
+      "sources.list": "deb file:/srv/mirror bookworm main\n"
+                      "deb cdrom:[Debian 12]/ bookworm main\n"
+                      "deb http://flat.example/repo ./\n"},
+     "trixie", "bookworm", [f"{MAIN} trixie main", f"{MAIN} trixie-updates main", f"{SECURITY} trixie-security main"]),
 ]
 
 
