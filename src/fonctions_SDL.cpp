@@ -233,6 +233,57 @@ TTF_Font* load_font(const char* path, int font_size)
     return font;
 }
 
+// The pixel format a text's texture is made in. A renderer that draws through the graphics driver
+// (OpenGL) is given SDL_PIXELFORMAT_RGBA32, whose bytes lie R, G, B, A in memory as the driver keeps
+// its textures, where the renderer takes it: the first format the renderer lists, the one SDL picks
+// by itself, is ARGB8888 there, which Mesa turns into its own order pixel by pixel on every upload.
+// Elsewhere (the software renderer, whose textures are surfaces blitted into the window's) it is the
+// first format with alpha that the renderer lists: SDL's own choice.
+static Uint32 text_format(SDL_Renderer* renderer)
+{
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0) {
+        return SDL_PIXELFORMAT_UNKNOWN;
+    }
+    const bool accelerated = (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+    Uint32 first_with_alpha = SDL_PIXELFORMAT_UNKNOWN;
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+        const Uint32 format = info.texture_formats[i];
+        if (accelerated && format == SDL_PIXELFORMAT_RGBA32) {
+            return format;
+        }
+        if (first_with_alpha == SDL_PIXELFORMAT_UNKNOWN && !SDL_ISPIXELFORMAT_FOURCC(format) &&
+            SDL_ISPIXELFORMAT_ALPHA(format)) {
+            first_with_alpha = format;
+        }
+    }
+    return first_with_alpha;
+}
+
+// The texture of a rendered text, blended over the frame: its surface, 8 bits a pixel with the key
+// on its background, is converted once into the renderer's format, the key's pixels with alpha 0,
+// and handed to the renderer as it is. Null when any step fails.
+static SDL_Texture* text_texture(SDL_Renderer* renderer, SDL_Surface* surface)
+{
+    const Uint32 format = text_format(renderer);
+    if (format == SDL_PIXELFORMAT_UNKNOWN) {
+        return SDL_CreateTextureFromSurface(renderer, surface);
+    }
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, format, 0);
+    if (converted == nullptr) {
+        return nullptr;
+    }
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STATIC, converted->w, converted->h);
+    if (texture != nullptr && (SDL_UpdateTexture(texture, nullptr, converted->pixels, converted->pitch) != 0 ||
+                               SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND) != 0)) {
+        SDL_DestroyTexture(texture);
+        texture = nullptr;
+    }
+    SDL_FreeSurface(converted);
+    return texture;
+}
+
 // Every call renders and uploads the text anew and releases both before returning.
 void apply_text(SDL_Renderer* renderer, int x, int y, int w, int h, const char* text, TTF_Font* font,
                 SDL_Color color)
@@ -246,7 +297,7 @@ void apply_text(SDL_Renderer* renderer, int x, int y, int w, int h, const char* 
     if (surface == nullptr) {
         return;
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+    SDL_Texture* texture = text_texture(renderer, surface);
     if (texture != nullptr) {
         const SDL_Rect dst{x, y, w, h};
         SDL_RenderCopy(renderer, texture, nullptr, &dst);
