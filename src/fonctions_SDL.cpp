@@ -125,6 +125,29 @@ SDL_Texture* charger_image(const char* nomfichier, SDL_Renderer* renderer)
     return texture;
 }
 
+// Whether every pixel of the keyed image comes out opaque, none of the key colour nor of an alpha of
+// the file's own: looked for in the same copy with an alpha channel that SDL makes of the image for
+// its texture, where the key's pixels have alpha 0.
+static bool every_pixel_opaque(SDL_Surface* keyed)
+{
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(keyed, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (argb == nullptr || SDL_LockSurface(argb) != 0) {
+        SDL_FreeSurface(argb);
+        return false;
+    }
+    bool opaque = true;
+    for (int y = 0; y < argb->h && opaque; ++y) {
+        const Uint32* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+        for (int x = 0; x < argb->w && opaque; ++x) {
+            opaque = (row[x] & argb->format->Amask) == argb->format->Amask;
+        }
+    }
+    SDL_UnlockSurface(argb);
+    SDL_FreeSurface(argb);
+    return opaque;
+}
+
 SDL_Texture* charger_image_transparente(const char* path, SDL_Renderer* renderer)
 {
     SDL_Surface* surface = load_bmp(path);
@@ -134,6 +157,12 @@ SDL_Texture* charger_image_transparente(const char* path, SDL_Renderer* renderer
     }
     SDL_SetColorKey(surface, SDL_TRUE, SDL_MapRGB(surface->format, 255, 0, 255));
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+    // The key makes SDL blend the texture; an image with no pixel to let through (the road, the menu,
+    // the buttons, the finish line) draws the same pixels copied as they are, which costs the
+    // renderer less in every frame.
+    if (texture != nullptr && every_pixel_opaque(surface)) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    }
     SDL_FreeSurface(surface);
     if (texture == nullptr) {
         std::fprintf(stderr, "Erreur pendant creation de la texture liee a l'image chargee: %s", SDL_GetError());

@@ -132,6 +132,93 @@ INSTANTIATE_TEST_SUITE_P(Formats, HelpersColourKey,
                              return std::string(info.param.format == SDL_PIXELFORMAT_RGB888 ? "Bmp24" : "Bmp32");
                          });
 
+// Only an image with a pixel to let through is blended over the frame: one of the key colour, or in a
+// 32-bit file one whose own alpha is below opaque. Any other is copied as it is, which draws the same
+// pixels (the row over green comes out exactly) at a lower cost in every frame.
+struct blending_case {
+    const char* name;
+    Uint32 format;  // as in bmp_case
+    std::vector<SDL_Color> row;
+    SDL_BlendMode blend;
+};
+
+void PrintTo(const blending_case& p, std::ostream* os)
+{
+    *os << p.name;
+}
+
+class HelpersBlending : public Helpers, public testing::WithParamInterface<blending_case> {};
+
+TEST_P(HelpersBlending, OnlyAnImageWithAPixelToLetThroughIsBlended)
+{
+    temp_dir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const blending_case& p = GetParam();
+    const std::string path = write_bmp(dir, "image.bmp", p.format, p.row);
+
+    canvas c;
+    c.fill(GREEN);
+    SDL_Texture* texture = charger_image_transparente(path.c_str(), c.renderer);
+    ASSERT_NE(texture, nullptr);
+    SDL_BlendMode blend = SDL_BLENDMODE_INVALID;
+    ASSERT_EQ(SDL_GetTextureBlendMode(texture, &blend), 0) << SDL_GetError();
+    EXPECT_EQ(blend, p.blend);
+    apply_texture(texture, c.renderer, 10, 20);
+    for (size_t i = 0; i < p.row.size(); ++i) {
+        const SDL_Color& want = p.row[i].r == 255 && p.row[i].g == 0 && p.row[i].b == 255 ? GREEN : p.row[i];
+        EXPECT_TRUE(same_colour(c.pixel(10 + static_cast<int>(i), 20), want)) << "pixel " << i;
+    }
+    clean_texture(texture);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, HelpersBlending,
+    testing::Values(
+        blending_case{"Opaque24", SDL_PIXELFORMAT_RGB888, {{254, 0, 255, 0}, {10, 20, 30, 0}}, SDL_BLENDMODE_NONE},
+        blending_case{
+            "Opaque32", SDL_PIXELFORMAT_ARGB8888, {{254, 0, 255, 0}, {10, 20, 30, 0}}, SDL_BLENDMODE_NONE},
+        blending_case{"Keyed24", SDL_PIXELFORMAT_RGB888, {{10, 20, 30, 0}, {255, 0, 255, 0}}, SDL_BLENDMODE_BLEND},
+        blending_case{
+            "Keyed32", SDL_PIXELFORMAT_ARGB8888, {{10, 20, 30, 0}, {255, 0, 255, 0}}, SDL_BLENDMODE_BLEND}),
+    named_case());
+
+// The game's own images: the cars, the roadblock and the bullet have pixels of the key around their
+// shapes and are blended; the road, the menu, the buttons and the finish line have none.
+struct game_image {
+    const char* name;
+    const char* file;
+    SDL_BlendMode blend;
+};
+
+void PrintTo(const game_image& p, std::ostream* os)
+{
+    *os << p.name;
+}
+
+class HelpersGameImage : public Helpers, public testing::WithParamInterface<game_image> {};
+
+TEST_P(HelpersGameImage, IsBlendedOnlyWhereItHasKeyPixels)
+{
+    canvas c;
+    SDL_Texture* texture = charger_image_transparente((run_dir() + "/IMG/" + GetParam().file).c_str(), c.renderer);
+    ASSERT_NE(texture, nullptr);
+    SDL_BlendMode blend = SDL_BLENDMODE_INVALID;
+    ASSERT_EQ(SDL_GetTextureBlendMode(texture, &blend), 0) << SDL_GetError();
+    EXPECT_EQ(blend, GetParam().blend);
+    clean_texture(texture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HelpersGameImage,
+                         testing::Values(game_image{"MainCar", "main_car.bmp", SDL_BLENDMODE_BLEND},
+                                         game_image{"EnemyCar", "enemy_car.bmp", SDL_BLENDMODE_BLEND},
+                                         game_image{"Roadblock", "barrage.bmp", SDL_BLENDMODE_BLEND},
+                                         game_image{"Bullet", "bullet.bmp", SDL_BLENDMODE_BLEND},
+                                         game_image{"Road", "road.bmp", SDL_BLENDMODE_NONE},
+                                         game_image{"Menu", "menu.bmp", SDL_BLENDMODE_NONE},
+                                         game_image{"Button", "boutton.bmp", SDL_BLENDMODE_NONE},
+                                         game_image{"FinishLine", "finish_line.bmp", SDL_BLENDMODE_NONE}),
+                         named_case());
+
 TEST_F(Helpers, ApplyTextureDrawsAtTheImageSizeWithItsCornerAtXY)
 {
     canvas c;
