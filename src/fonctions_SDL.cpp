@@ -98,6 +98,16 @@ const char* start_failure_cause(const SDL_Window* window, const SDL_Renderer* re
     return renderer == nullptr ? "aucun rendu ne dessine sur cet affichage" : "";
 }
 
+// The reference programs of the test of the screens' pixels (tests/e2e/same_screens_test.py) are
+// built with CAR_GAME_PLAIN_UPLOAD: every surface is handed to SDL_CreateTextureFromSurface as it
+// comes and every image is blended, SDL's own way of making textures, which the game's pictures
+// must match pixel for pixel.
+#if defined(CAR_GAME_PLAIN_UPLOAD)
+constexpr bool PLAIN_UPLOAD = true;
+#else
+constexpr bool PLAIN_UPLOAD = false;
+#endif
+
 // A BMP file as a surface; null on failure, with why in SDL's error text: SDL's own reason where it
 // gives one (a file that does not open is named by it), else the game's.
 static SDL_Surface* load_bmp(const char* path)
@@ -160,7 +170,7 @@ SDL_Texture* charger_image_transparente(const char* path, SDL_Renderer* renderer
     // The key makes SDL blend the texture; an image with no pixel to let through (the road, the menu,
     // the buttons, the finish line) draws the same pixels copied as they are, which costs the
     // renderer less in every frame.
-    if (texture != nullptr && every_pixel_opaque(surface)) {
+    if (!PLAIN_UPLOAD && texture != nullptr && every_pixel_opaque(surface)) {
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     }
     SDL_FreeSurface(surface);
@@ -294,7 +304,7 @@ static Uint32 text_format(SDL_Renderer* renderer)
 // and handed to the renderer as it is. Null when any step fails.
 static SDL_Texture* text_texture(SDL_Renderer* renderer, SDL_Surface* surface)
 {
-    const Uint32 format = text_format(renderer);
+    const Uint32 format = PLAIN_UPLOAD ? Uint32{SDL_PIXELFORMAT_UNKNOWN} : text_format(renderer);
     if (format == SDL_PIXELFORMAT_UNKNOWN) {
         return SDL_CreateTextureFromSurface(renderer, surface);
     }

@@ -1,5 +1,5 @@
-"""The program's clock, faked by libfaketime: the start second (which decides the roadblocks), or a
-wall clock that stands still at a second the test sets."""
+"""The program's clock, faked by libfaketime: the start second (which decides the roadblocks), a
+wall clock that stands still at a second the test sets, or both clocks frozen at the start second."""
 import glob
 import os
 import time
@@ -27,6 +27,14 @@ def faketime_env(second):
     machine); its monotonic clock, which SDL's ticks and sleeps use, runs."""
     return {"LD_PRELOAD": faketime_library(), "FAKETIME": _stamp(second), "FAKETIME_DONT_FAKE_MONOTONIC": "1",
             "TZ": "UTC"}
+
+
+def frozen_clock_env(second):
+    """Both of the program's clocks stand still at that second for the whole run: the wall clock, so
+    that the roadblocks are that second's, and the monotonic one, which SDL's ticks read, so that they
+    stay at 0 (the race's timer reads 0.000 in every frame); its sleeps still sleep. Every frame is
+    then decided by the start second and the input alone."""
+    return {"LD_PRELOAD": faketime_library(), "FAKETIME": _stamp(second), "TZ": "UTC"}
 
 
 def stopped_clock_env(path):
