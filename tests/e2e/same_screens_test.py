@@ -21,9 +21,10 @@ rammed to its end by the enemy cars, "GAME OVER" drawn over the scene. The pictu
 show what the comparison is about (the texts and the blended and copied images) before they are
 compared.
 
-A text converted into another format than its texture is made in (a scratch copy making the
-RGBA32 texture from ARGB8888 pixels) makes the texts blue under SDL's default renderer, and every
-case of that renderer fails here, naming the pixels that differ.
+Proven on scratch copies: a text converted into another format than its texture is made in (the
+RGBA32 texture made from ARGB8888 pixels) turns the texts blue under SDL's default renderer, and
+both of its cases fail here ("menu: 29087 pixels differ ..."); every image copied without blending,
+the keyed ones too, shows the roadblock's magenta, and all four cases fail.
 
     same_screens_test.py PROGRAM REFERENCE EDITION ARTIFACT_DIR
 """
@@ -59,10 +60,15 @@ def pictures(program, run_dir, edition, second, out_dir):
     with Xvfb() as xvfb, Game(xvfb, program, run_dir, out_dir, frozen_clock_env(second)) as game:
         menu = game.wait_still("the menu to be drawn and stay still", frames_apart=STILL_FRAMES)
         _, first = scene.start_play(game, menu)
-        if edition == 2:
-            game.wait_shot(lambda s: s.count_colour(scene.GAME_OVER_RED, scene.GAME_OVER_RECT) > GAME_OVER_PIXELS,
-                           '"GAME OVER"', RAMS_S)
-        play = game.wait_still("play to stand still", frames_apart=STILL_FRAMES, timeout=RAMS_S)
+
+        # In the chase the scene also stands still while the enemy cars are below the window; with
+        # one of them in view, only once the car's lives are gone, whatever colour the texts come in.
+        def still_play():
+            shot = game.shot()
+            game.wait_frames(STILL_FRAMES)
+            done = game.shot().data == shot.data and (edition == 3 or scene.enemy_pixels(shot) > 0)
+            return shot if done else None
+        play = game.wait_for(still_play, "play to stand still", RAMS_S)
         check(play.data != first.data, "play stood still from its first picture: the car never drove")
     menu.save_png(os.path.join(out_dir, "menu.png"))
     play.save_png(os.path.join(out_dir, "play.png"))
