@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The real race program measured as a player runs it (scripts/bench.sh runs it for each build and
-renderer, taking turns): its menu frame and the minor page faults of a menu frame; its play frame and
-the car's speed in play in pixels per second; and, with --memory, its resident memory while the player
+renderer, taking turns): its menu frame and the minor page faults of a menu frame; its play frame, the
+faults of a play frame and the car's speed in play in pixels per second; and, with --memory, its resident memory while the player
 shoots in rounds with the menu between them and then stays two minutes in the menu.
 
     real_game.py LABEL PROGRAM x [--memory]    in an X server of its own
@@ -10,11 +10,14 @@ shoots in rounds with the menu between them and then stays two minutes in the me
 In an X server (CAR_GAME_RENDERER: software or default, see tests/lib/cargame/run.py) the
 frames are the window's DAMAGE reports; on the dummy driver, which takes no input, only the menu is
 measured and its frames are the main thread's sleeps (one voluntary context switch a frame). Page
-faults are field 10 of /proc/PID/stat (minflt). Prints one line for scripts/bench.sh:
+faults are field 10 of /proc/PID/stat (minflt). scripts/bench.sh runs it several times for each
+build and display and keeps the median and the worst run. Prints one line for scripts/bench.sh:
 
-    REAL LABEL RENDERER MENU_MS FAULTS PLAY_MS PX_S [RISE_KIB GROWTH_KIB BAND_KIB LSQ_KIB IDLE_KIB SHOTS]
+    REAL LABEL RENDERER MENU_MS FAULTS PLAY_MS PLAY_FAULTS PX_S [RISE_KIB GROWTH_KIB BAND_KIB LSQ_KIB IDLE_KIB SHOTS]
 
-with RISE_KIB the resident memory after the first round of shots less before it (the one-time rise);
+with FAULTS and PLAY_FAULTS the minor faults a frame of the menu and of play (the dummy driver's
+line has "-" for the three figures of play), and RISE_KIB the resident memory after the first round
+of shots less before it (the one-time rise);
 over the readings after each later round, GROWTH_KIB the growth a thousand shots as the median of
 the slopes between every two readings (which a step of the heap's size between two rounds does not
 move), BAND_KIB how far apart the highest and the lowest are, and LSQ_KIB the least-squares slope a
@@ -65,11 +68,20 @@ def sleeps(pid):
     raise AssertionError("no voluntary_ctxt_switches")
 
 
+# How often the frames are read while a measure runs. Read only at its end, the window's reports
+# came short: the same 278 frames over 3 s as over 6 s or 10 s, while the game's own sleeps showed
+# it drawing 800 frames in 6 s.
+READ_S = 0.05
+
+
 def rate(read_frames, pid, seconds, what):
-    """Milliseconds a frame and minor faults a frame of what over seconds of the wall clock; stops
-    the run when no frame came, which would make a frame of the whole time."""
+    """Milliseconds a frame and minor faults a frame of what over seconds of the wall clock, the
+    frames read every READ_S; stops the run when no frame came, which would make a frame of the
+    whole time."""
     frames0, faults0, t0 = read_frames(), minor_faults(pid), time.monotonic()
-    time.sleep(seconds)
+    while time.monotonic() - t0 < seconds:
+        time.sleep(READ_S)
+        read_frames()
     frames, faults, t = read_frames() - frames0, minor_faults(pid) - faults0, time.monotonic() - t0
     if frames <= 0:
         raise SystemExit(f"real_game.py: no frame of {what} in {t:.1f} s")
@@ -99,7 +111,7 @@ def dummy(label, program):
         finally:
             proc.kill()
             proc.wait()
-    print(f"REAL {label} dummy {menu_ms:.2f} {faults:.0f} - -")
+    print(f"REAL {label} dummy {menu_ms:.2f} {faults:.1f} - - -")
 
 
 def shoot(game, seconds, frames):
@@ -133,8 +145,9 @@ def in_x(label, program, with_memory):
         game.move(scene.WIDTH // 2, scene.HEIGHT // 2)
         with game.frames() as frames:
             game.wait_for(lambda: frames.count() >= 50, "play's first frames")
-            play_ms, _ = rate(frames.count, game.proc.pid, PLAY_S, "play")
-        line = f"REAL {label} {game.renderer} {menu_ms:.2f} {faults:.0f} {play_ms:.2f} {TOP_SPEED * 1000 / play_ms:.0f}"
+            play_ms, play_faults = rate(frames.count, game.proc.pid, PLAY_S, "play")
+        line = (f"REAL {label} {game.renderer} {menu_ms:.2f} {faults:.1f} {play_ms:.2f} {play_faults:.1f} "
+                f"{TOP_SPEED * 1000 / play_ms:.0f}")
         if with_memory:
             # The finish line stays far off: the rounds are played at one pixel a frame.
             game.key("Down", TOP_SPEED - 1)

@@ -2,14 +2,16 @@
 """The tables of scripts/bench.sh, from the figures its measures left in one folder, and the targets
 beside them:
 
-    tables.py [--smoke] RESULTS REPETITIONS LABEL...
+    tables.py [--smoke] RESULTS REPETITIONS RUNS LABEL...
 
 RESULTS holds, for edition 3 and 2, frame_edN.list (the frame pieces the edition's program registers,
 its --benchmark_list_tests) and frame_edN.json (Google Benchmark's results, REPETITIONS runs of
 each); pace_dummy.txt, pace_xvfb_software.txt and pace_xvfb_default.txt (bench/pace.cpp's lines on
 each display, its reference loop alone before and after it); and real.txt (bench/real_game.py's
-lines: every LABEL on the dummy driver and under both X renderers, the memory rounds for the first
-LABEL, this tree's program, under X).
+lines: RUNS of every LABEL on the dummy driver and under both X renderers, the memory rounds in one
+run of the first LABEL, this tree's program, under each X renderer). Of the race program's runs the
+tables give the median of each figure and the worst run's page faults a frame, and each build after
+the first against the first: the menu's frames a second, the play frame and the car's speed.
 
 Every row the run asked for must be there with every figure a finite number. A missing file, row
 or figure, a figure that is no number (nan and inf included) or a frame piece that reports an error
@@ -20,6 +22,7 @@ speed, they are printed only to show that their figures are there.
 import json
 import math
 import pathlib
+import statistics
 import sys
 
 EDITIONS = (3, 2)
@@ -31,8 +34,10 @@ DISPLAYS = (("dummy driver", "pace_dummy.txt", "dummy"),
 PACE_LINES = {"REFERENCE": (2, 2, 0), "PACE": (2, 8, 0), "SHOTS": (2, 5, 0), "SLEEP": (0, 3, 1)}
 # bench/real_game.py's displays, and the figures of a REAL line after its label and renderer.
 REAL_DISPLAYS = ("dummy", "software", "default")
-REAL_FIGURES = 4
+REAL_FIGURES = 5
 MEMORY_FIGURES = 6
+# The most minor page faults a steady frame may take in any run of the race program.
+FAULTS_WORST = 20
 # The frame piece whose time a target bounds.
 UPDATE_10K = "update_data/bullets:10000"
 TIME_SCALE_US = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
@@ -130,41 +135,60 @@ def records(res, name, tag, count, driver=None):
     return good
 
 
-def real_rows(res, labels):
-    """The REAL lines by (label, display), each figure checked; the first label's X lines must carry the
-    memory rounds' figures too, the dummy driver's none of play."""
+def real_rows(res, labels, runs):
+    """The REAL lines by (label, display): runs of them each, every figure checked; one of the first
+    label's X lines must carry the memory rounds' figures too and no other line any, the dummy
+    driver's none of play."""
     text = read(res, "real.txt")
     rows = {}
     for line in (text or "").splitlines():
-        if not line.startswith("REAL "):
-            continue
-        fields = line.split()
-        key = tuple(fields[1:3])
-        if key in rows:
-            problem(f"real.txt: two lines for {' '.join(key)}")
-        rows[key] = fields
+        if line.startswith("REAL "):
+            fields = line.split()
+            rows.setdefault(tuple(fields[1:3]), []).append(fields)
     kept = {}
     for label in labels:
         for display in REAL_DISPLAYS:
             what = f"the race program {label}, {display}"
-            fields = rows.get((label, display))
-            if fields is None:
+            lines = rows.get((label, display), [])
+            if len(lines) != runs:
                 if text is not None:
-                    problem(f"{what}: no REAL line")
+                    problem(f"{what}: {len(lines)} REAL lines, {runs} wanted")
                 continue
-            memory = display != "dummy" and label == labels[0]
-            wanted = 3 + REAL_FIGURES + (MEMORY_FIGURES if memory else 0)
-            if len(fields) != wanted:
-                problem(f"{what}: {len(fields)} fields, {wanted} wanted: {' '.join(fields)}")
+            memory = 1 if display != "dummy" and label == labels[0] else 0
+            good = []
+            for fields in lines:
+                wanted = 3 + REAL_FIGURES + (MEMORY_FIGURES if len(fields) > 3 + REAL_FIGURES else 0)
+                if len(fields) != wanted:
+                    problem(f"{what}: {len(fields)} fields, {wanted} wanted: {' '.join(fields)}")
+                    continue
+                figures = fields[3:5] + fields[8:] if display == "dummy" else fields[3:]
+                checks = [number(f, what) for f in figures]
+                if display == "dummy" and fields[5:8] != ["-", "-", "-"]:
+                    problem(f"{what}: figures of play {fields[5:8]}, where the dummy driver plays none")
+                    continue
+                if None not in checks:
+                    good.append(fields)
+            with_memory = sum(1 for fields in lines if len(fields) > 3 + REAL_FIGURES)
+            if with_memory != memory:
+                problem(f"{what}: {with_memory} runs with the memory rounds' figures, {memory} wanted")
                 continue
-            figures = fields[3:5] + fields[7:] if display == "dummy" else fields[3:]
-            checks = [number(f, what) for f in figures]
-            if display == "dummy" and fields[5:7] != ["-", "-"]:
-                problem(f"{what}: figures of play {fields[5:7]}, where the dummy driver plays none")
-                continue
-            if None not in checks:
-                kept[(label, display)] = fields
+            if len(good) == runs:
+                kept[(label, display)] = good
     return kept
+
+
+def real_summary(lines):
+    """Of one build's runs on one display: the median menu frame, menu faults (median and worst), play
+    frame, play faults (median and worst) and car speed, None for the dummy driver's play; and the
+    memory figures of the run that has them."""
+    def column(i, worst=False):
+        if lines[0][i] == "-":
+            return None
+        values = [float(fields[i]) for fields in lines]
+        return max(values) if worst else statistics.median(values)
+    memory = next((fields[3 + REAL_FIGURES:] for fields in lines if len(fields) > 3 + REAL_FIGURES), [])
+    return {"menu": column(3), "faults": column(4), "faults_worst": column(4, True), "play": column(5),
+            "play_faults": column(6), "play_faults_worst": column(6, True), "speed": column(7), "memory": memory}
 
 
 def ratio(a, b, what):
@@ -187,9 +211,9 @@ def verdict(ok):
 def main(argv):
     smoke = bool(argv) and argv[0] == "--smoke"
     argv = argv[1:] if smoke else argv
-    if len(argv) < 3 or not argv[1].isdigit() or int(argv[1]) < 1:
-        raise SystemExit("usage: tables.py [--smoke] RESULTS REPETITIONS LABEL...")
-    res, repetitions, labels = pathlib.Path(argv[0]), int(argv[1]), argv[2:]
+    if len(argv) < 4 or not all(a.isdigit() and int(a) >= 1 for a in argv[1:3]):
+        raise SystemExit("usage: tables.py [--smoke] RESULTS REPETITIONS RUNS LABEL...")
+    res, repetitions, runs, labels = pathlib.Path(argv[0]), int(argv[1]), int(argv[2]), argv[3:]
 
     pieces = {edition: frame_pieces(res, edition, repetitions) for edition in EDITIONS}
     names = list(pieces[3]) + [n for n in pieces[2] if n not in pieces[3]]
@@ -197,8 +221,8 @@ def main(argv):
         for name in names:
             if name not in pieces[edition]:
                 problem(f"frame pieces, edition {edition}: {name} is not registered, though the other edition has it")
-    runs = f"median of {repetitions} runs" if repetitions > 1 else "one run"
-    print(f"\n| Frame piece (dummy driver, software renderer; {runs}) | edition 3 | edition 2 |")
+    of_runs = f"median of {repetitions} runs" if repetitions > 1 else "one run"
+    print(f"\n| Frame piece (dummy driver, software renderer; {of_runs}) | edition 3 | edition 2 |")
     print("|---|---:|---:|")
     for name in names:
         print(f"| {name} | {fmt_us(pieces[3].get(name))} | {fmt_us(pieces[2].get(name))} |")
@@ -236,23 +260,42 @@ def main(argv):
         shot_rows.append((label, honest))
         print(f"| {label} | {renderer} | {own[f]:.3f} ms | {shot_ms} ms | {honest:.3f} | {measured} | {float(kib):+.1f} KiB |")
 
-    real = real_rows(res, labels)
-    print("\n| The race program | build | menu frame | minor faults a menu frame | play frame | car speed in play | rise over the first round | growth a thousand shots after it (median slope) | band of the later rounds | least-squares slope | two idle minutes in the menu | shots |")
-    print("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+    real = {key: real_summary(lines) for key, lines in real_rows(res, labels, runs).items()}
+    print(f"\n| The race program ({runs} runs: medians, and the worst run's faults) | build | menu frame | minor faults a menu frame, median / worst | play frame | minor faults a play frame, median / worst | car speed in play | rise over the first round | growth a thousand shots after it (median slope) | band of the later rounds | least-squares slope | two idle minutes in the menu | shots |")
+    print("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     for display in REAL_DISPLAYS:
         for label in labels:
-            l = real.get((label, display))
-            if l is None:
+            r = real.get((label, display))
+            if r is None:
                 print(f"| {display} | {label} | MISSING |")
                 continue
-            menu, faults, play, speed = l[3:7]
-            mem = l[7:]
-            play_text = f"{play} ms" if play != "-" else "-"
-            speed_text = f"{speed} px/s" if speed != "-" else "-"
+            mem = r["memory"]
+            play_text = "- | - | -" if r["play"] is None else (
+                f"{r['play']:.2f} ms | {r['play_faults']:.1f} / {r['play_faults_worst']:.1f} | {r['speed']:.0f} px/s")
             mem_text = (f"{int(float(mem[0])):+d} KiB | {float(mem[1]):+.1f} KiB | {int(float(mem[2]))} KiB | "
                         f"{float(mem[3]):+.1f} KiB | {int(float(mem[4])):+d} KiB | {mem[5]}"
                         if mem else "- | - | - | - | - | -")
-            print(f"| {display} | {label} | {menu} ms | {faults} | {play_text} | {speed_text} | {mem_text} |")
+            print(f"| {display} | {label} | {r['menu']:.2f} ms | {r['faults']:.1f} / {r['faults_worst']:.1f} | "
+                  f"{play_text} | {mem_text} |")
+    if len(labels) > 1:
+        print(f"\n| The race program, {labels[0]} against another build (medians) | against | menu frames a second | play frames a second | car speed |")
+        print("|---|---|---:|---:|---:|")
+        for display in REAL_DISPLAYS:
+            for label in labels[1:]:
+                new, old = real.get((labels[0], display)), real.get((label, display))
+                if new is None or old is None:
+                    print(f"| {display} | {label} | MISSING |")
+                    continue
+                menu = ratio(old["menu"], new["menu"], f"the race program {labels[0]}, {display}: menu frame")
+                menu_text = "MISSING" if menu is None else f"{menu:.2f} x"
+                if new["play"] is None:
+                    print(f"| {display} | {label} | {menu_text} | - | - |")
+                    continue
+                play = ratio(old["play"], new["play"], f"the race program {labels[0]}, {display}: play frame")
+                speed = ratio(new["speed"], old["speed"], f"the race program {label}, {display}: car speed")
+                play_text = "MISSING" if play is None else f"{play:.2f} x"
+                speed_text = "MISSING" if speed is None else f"{speed:.2f} x"
+                print(f"| {display} | {label} | {menu_text} | {play_text} | {speed_text} |")
 
     print("\nTargets (a smoke run's few frames judge none of them: only their figures are checked):" if smoke
           else "\nTargets:")
@@ -262,10 +305,17 @@ def main(argv):
               f"play frame at least the {sleep_ms} ms sleep and under 3 x it: shortest {shortest} ms, median {period} ms {paced}")
     for label, honest in shot_rows:
         print(f"  {label}: shots <= 1.02 x own-process reference: {honest:.3f} {verdict(honest <= 1.02)}")
+    for display in REAL_DISPLAYS:
+        for label in labels:
+            r = real.get((label, display))
+            if r is not None:
+                worst = max(v for v in (r["faults_worst"], r["play_faults_worst"]) if v is not None)
+                print(f"  the race program {label}, {display}: minor faults a frame <= {FAULTS_WORST} in the worst "
+                      f"of {runs} runs: {worst:.1f} {verdict(worst <= FAULTS_WORST)}")
     bullet_kib = 56 * 1000 / 1024
-    for (label, display), l in real.items():
-        if len(l) > 3 + REAL_FIGURES:
-            slope = float(l[8])
+    for (label, display), r in real.items():
+        if r["memory"]:
+            slope = float(r["memory"][1])
             print(f"  {display} renderer: growth a thousand shots <= 1.5 x the bullets' {bullet_kib:.1f} KiB: "
                   f"{slope:+.1f} KiB {verdict(slope <= 1.5 * bullet_kib)}")
     for edition in EDITIONS:

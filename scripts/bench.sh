@@ -3,8 +3,8 @@
 # the race in play, with and without 100,000 bullets and with shots coming every few frames, beside a
 # reference loop in a process of its own, on SDL's dummy driver and under Xvfb (software renderer,
 # then SDL's default one); then the real race program as a player runs it under the same three (its
-# menu frame and page faults, its play frame and the car's speed, its memory over rounds of shots and
-# two idle minutes in the menu). Prints the figures as tables at the end (bench/tables.py). Every
+# menu frame, its play frame and the car's speed, the page faults of both, in several runs taking
+# turns with COMPARE_WITH's program; its memory over rounds of shots and two idle minutes in the menu). Prints the figures as tables at the end (bench/tables.py). Every
 # measure runs even when one before it failed; the run fails, naming them, when any measure failed or
 # any row of the tables lacks a figure.
 #   scripts/bench.sh           the full run, for the figures of docs/performance.md
@@ -17,6 +17,8 @@
 #   COMPARE_WITH   a commit whose race program is measured beside this tree's, taking turns with it
 #   REAL_GAME_*    the lengths of the real race program's measures (bench/real_game.py; --smoke: a
 #                  second each, three rounds)
+#   REAL_GAME_RUNS runs of the real race program on each display, each build in turn (default 10;
+#                  --smoke 2): the tables give the median and, for the page faults, the worst run
 # Pin it to quiet cores for steady figures: taskset -c 0,1 scripts/bench.sh
 set -euo pipefail
 me=bench.sh
@@ -35,6 +37,7 @@ if [ -n "$smoke" ]; then
   frames=${PACE_FRAMES:-50}
   min_time=${BENCH_MIN_TIME:-0.01}
   repetitions=2
+  runs=${REAL_GAME_RUNS:-2}
   export REAL_GAME_MENU_S=${REAL_GAME_MENU_S:-1} REAL_GAME_PLAY_S=${REAL_GAME_PLAY_S:-1} \
     REAL_GAME_ROUNDS=${REAL_GAME_ROUNDS:-3} REAL_GAME_ROUND_S=${REAL_GAME_ROUND_S:-1} \
     REAL_GAME_IDLE_S=${REAL_GAME_IDLE_S:-1}
@@ -42,7 +45,11 @@ else
   frames=${PACE_FRAMES:-2000}
   min_time=${BENCH_MIN_TIME:-0.5}
   repetitions=3
+  runs=${REAL_GAME_RUNS:-10}
 fi
+case "$runs" in
+  '' | *[!0-9]* | 0) die --status 2 "REAL_GAME_RUNS=$runs: a number of runs, 1 at least" ;;
+esac
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAR_GAME_WERROR=ON -DCAR_GAME_BENCHMARKS=ON \
   -DCAR_GAME_TESTS=OFF >/dev/null
@@ -101,12 +108,12 @@ pace() {
     tee "$out"
 }
 # The real race program, one of the programs (LABEL=PATH), on one display (its environment in the
-# arguments); the memory rounds for this tree's program where they are asked for.
+# arguments); the memory rounds for this tree's program in the first run where they are asked for.
 real() {
-  local entry=$1 mode=$2 memory=$3
-  shift 3
+  local entry=$1 mode=$2 memory=$3 run=$4
+  shift 4
   local extra=()
-  if [ "$memory" = memory ] && [ "${entry%%=*}" = new ]; then
+  if [ "$memory" = memory ] && [ "${entry%%=*}" = new ] && [ "$run" = 1 ]; then
     extra=(--memory)
   fi
   "$@" env PYTHONPATH=tests/lib PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 bench/real_game.py \
@@ -122,24 +129,32 @@ measure "pace, Xvfb, software renderer without framebuffer acceleration" \
   pace "$results/pace_xvfb_software.txt" in_xvfb software env SDL_VIDEODRIVER=x11
 measure "pace, Xvfb, SDL's default renderer" pace "$results/pace_xvfb_default.txt" in_xvfb default env SDL_VIDEODRIVER=x11
 
-for entry in "${programs[@]}"; do
-  measure "the race program ${entry%%=*}, dummy video driver (the menu only: the dummy driver takes no input)" \
-    real "$entry" dummy none env
+# Each display's runs take turns between the builds, so that what the machine does meanwhile falls on
+# both alike.
+for run in $(seq "$runs"); do
+  for entry in "${programs[@]}"; do
+    measure "the race program ${entry%%=*}, dummy video driver, run $run (the menu only: the dummy driver takes no input)" \
+      real "$entry" dummy none "$run" env
+  done
 done
-for entry in "${programs[@]}"; do
-  measure "the race program ${entry%%=*}, Xvfb, software renderer without framebuffer acceleration" \
-    real "$entry" x memory env CAR_GAME_RENDERER=software
+for run in $(seq "$runs"); do
+  for entry in "${programs[@]}"; do
+    measure "the race program ${entry%%=*}, Xvfb, software renderer without framebuffer acceleration, run $run" \
+      real "$entry" x memory "$run" env CAR_GAME_RENDERER=software
+  done
 done
-for entry in "${programs[@]}"; do
-  measure "the race program ${entry%%=*}, Xvfb, SDL's default renderer" \
-    real "$entry" x memory env CAR_GAME_RENDERER=default
+for run in $(seq "$runs"); do
+  for entry in "${programs[@]}"; do
+    measure "the race program ${entry%%=*}, Xvfb, SDL's default renderer, run $run" \
+      real "$entry" x memory "$run" env CAR_GAME_RENDERER=default
+  done
 done
 
 model=$(lscpu | sed -n 's/^Model name: *//p' | head -n1)
 echo
 echo "Machine: $model, $(nproc) cores, no GPU (Mesa llvmpipe for OpenGL). Build: RelWithDebInfo."
 tables=ok
-python3 bench/tables.py $smoke "$results" "$repetitions" "${programs[@]%%=*}" || tables="lack figures"
+python3 bench/tables.py $smoke "$results" "$repetitions" "$runs" "${programs[@]%%=*}" || tables="lack figures"
 
 outcome=()
 [ ${#failed[@]} -eq 0 ] || outcome+=("${#failed[@]} of the measures failed")

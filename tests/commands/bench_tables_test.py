@@ -16,9 +16,21 @@ import tempfile
 PIECES = ("update_data/bullets:0", "update_data/bullets:10000", "refresh_menu")
 DRIVERS = {"pace_dummy.txt": ("dummy", "software"), "pace_xvfb_software.txt": ("x11", "software"),
            "pace_xvfb_default.txt": ("x11", "opengl")}
-REAL = ("REAL new dummy 7.20 0 - -\n"
-        "REAL new software 7.53 0 5.93 1686 8 55.0 4 56.2 0 2400\n"
-        "REAL new default 12.84 0 9.21 1086 -10700 56.2 9000 58.0 120 2400\n")
+# Two runs of the race program on each display, the memory rounds in the first under X.
+RUNS = 2
+REAL = ("REAL new dummy 7.20 0.0 - - -\n"
+        "REAL new dummy 7.30 0.0 - - -\n"
+        "REAL new software 7.53 0.0 5.93 0.0 1686 8 55.0 4 56.2 0 2400\n"
+        "REAL new software 7.55 0.0 5.95 0.0 1681\n"
+        "REAL new default 12.84 0.0 9.21 0.0 1086 -10700 56.2 9000 58.0 120 2400\n"
+        "REAL new default 12.84 4.0 9.21 0.5 1086\n")
+# The same runs of a compared build, slower by a tenth.
+COMPARED = ("REAL 812c6e7 dummy 7.92 0.0 - - -\n"
+            "REAL 812c6e7 dummy 8.03 0.0 - - -\n"
+            "REAL 812c6e7 software 8.283 0.0 6.523 0.0 1533\n"
+            "REAL 812c6e7 software 8.305 0.0 6.545 0.0 1528\n"
+            "REAL 812c6e7 default 14.124 0.0 10.131 0.0 987\n"
+            "REAL 812c6e7 default 14.124 900.0 10.131 0.0 987\n")
 
 
 def frame_results(pieces, repetitions, failed=None):
@@ -72,6 +84,13 @@ def edit(name, old, new, count=1):
     return change
 
 
+def append(name, text):
+    def change(folder):
+        with open(os.path.join(folder, name), "a") as f:
+            f.write(text)
+    return change
+
+
 def remove(name):
     return lambda folder: os.remove(os.path.join(folder, name))
 
@@ -114,16 +133,23 @@ CASES = [
      ["new"], 2, "pace_xvfb_software.txt: PACE line ran on the video driver offscreen, not x11"),
     ("a pace measure that left nothing", remove("pace_xvfb_default.txt"),
      ["new"], 2, "pace_xvfb_default.txt: cannot be read"),
-    ("the race program without its memory figures", edit("real.txt", r"^(REAL new software \S+ \S+ \S+ \S+) .*$", r"\1"),
-     ["new"], 2, "the race program new, software: 7 fields, 13 wanted"),
+    ("the race program without its memory figures", edit("real.txt", r"^(REAL new software (\S+ ){4}\S+) .*$", r"\1"),
+     ["new"], 2, "the race program new, software: 0 runs with the memory rounds' figures, 1 wanted"),
+    ("the memory figures in two runs", edit("real.txt", r"^(REAL new default 12\.84 4\.0 9\.21 0\.5 1086)$",
+                                            r"\1 -10700 56.2 9000 58.0 120 2400"),
+     ["new"], 2, "the race program new, default: 2 runs with the memory rounds' figures, 1 wanted"),
+    ("a race program line a figure short", edit("real.txt", r"^(REAL new software 7\.55 0\.0 5\.95) 0\.0", r"\1"),
+     ["new"], 2, "the race program new, software: 7 fields, 8 wanted"),
     ("a race program figure that is inf", edit("real.txt", r"^REAL new default 12\.84", "REAL new default inf"),
      ["new"], 2, "the race program new, default: 'inf' is no number"),
-    ("a race program run that printed nothing", edit("real.txt", r"^REAL new default .*\n", ""),
-     ["new"], 2, "the race program new, default: no REAL line"),
-    ("play figures on the dummy driver", edit("real.txt", r"^REAL new dummy 7\.20 0 - -", "REAL new dummy 7.20 0 5.9 1690"),
+    ("a race program run that printed nothing", edit("real.txt", r"^REAL new default 12\.84 4\.0 .*\n", ""),
+     ["new"], 2, "the race program new, default: 1 REAL lines, 2 wanted"),
+    ("play figures on the dummy driver", edit("real.txt", r"^REAL new dummy 7\.20 0\.0 - - -",
+                                              "REAL new dummy 7.20 0.0 5.9 0.0 1690"),
      ["new"], 2, "the race program new, dummy: figures of play"),
     ("a compared build that left no line", None,
-     ["new", "812c6e7"], 2, "the race program 812c6e7, dummy: no REAL line"),
+     ["new", "812c6e7"], 2, "the race program 812c6e7, dummy: 0 REAL lines, 2 wanted"),
+    ("complete results with a compared build", append("real.txt", COMPARED), ["new", "812c6e7"], 2, None),
 ]
 
 
@@ -132,11 +158,11 @@ def run_case(tables_py, change, labels, repetitions):
         write_results(folder, repetitions)
         if change is not None:
             change(folder)
-        return subprocess.run([sys.executable, tables_py, "--smoke", folder, str(repetitions)] + labels,
+        return subprocess.run([sys.executable, tables_py, "--smoke", folder, str(repetitions), str(RUNS)] + labels,
                               stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
 
 
-def check(proc, wanted):
+def check(proc, wanted, labels):
     problems = []
     if re.search(r"\bnan\b", proc.stdout, re.IGNORECASE):
         problems.append("nan in the tables")
@@ -145,8 +171,15 @@ def check(proc, wanted):
             problems.append(f"status {proc.returncode}, not 0 with nothing on the error stream")
         if "MISSING" in proc.stdout:
             problems.append("a row marked MISSING")
-        for row in ("| refresh_menu | 4.50 µs | 4.50 µs |", "| dummy driver | software | 5.645 ms |",
-                    "| default | new | 12.84 ms | 0 | 9.21 ms | 1086 px/s | -10700 KiB | +56.2 KiB |"):
+        rows = ["| refresh_menu | 4.50 µs | 4.50 µs |", "| dummy driver | software | 5.645 ms |",
+                "| default | new | 12.84 ms | 2.0 / 4.0 | 9.21 ms | 0.2 / 0.5 | 1086 px/s | -10700 KiB | +56.2 KiB |",
+                "| dummy | new | 7.25 ms | 0.0 / 0.0 | - | - | - |",
+                "the race program new, default: minor faults a frame <= 20 in the worst of 2 runs: 4.0 met"]
+        if len(labels) > 1:
+            rows += ["| default | 812c6e7 | 14.12 ms | 450.0 / 900.0 | 10.13 ms |",
+                     "| default | 812c6e7 | 1.10 x | 1.10 x | 1.10 x |", "| dummy | 812c6e7 | 1.10 x | - | - |",
+                     "the race program 812c6e7, default: minor faults a frame <= 20 in the worst of 2 runs: 900.0 MISSED"]
+        for row in rows:
             if row not in proc.stdout:
                 problems.append(f"no row starting {row!r}")
     else:
@@ -164,7 +197,7 @@ def main():
     failed = False
     for what, change, labels, repetitions, wanted in CASES:
         proc = run_case(tables_py, change, labels, repetitions)
-        problems = check(proc, wanted)
+        problems = check(proc, wanted, labels)
         if problems:
             failed = True
             print(f"FAIL {what}: {'; '.join(problems)}\nstdout:\n{proc.stdout}\nstderr:\n{proc.stderr}")
