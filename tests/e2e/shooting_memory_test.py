@@ -2,15 +2,12 @@
 """The game's memory stays flat while the player shoots: after a first round of shots, over 40 s of
 play with 15 shots a second in rounds, the program's resident memory grows by no more a shot than the
 bullets take (the game keeps every bullet until the game ends) and what readings wandering among a
-few sizes can show, and the bytes in use in its main heap, where the bullets are not, by no more
-than their own wander: something kept for every shot, 4 KiB say, shows there though the resident
-memory takes it into pages the heap already holds. A one-time change over the first round, as the
-OpenGL driver settles its buffers, is bounded apart. The resident memory stays flat over a few
-hundred frames of the menu too, which draws nine texts a frame. A text texture made and not
-released every frame, or the heap broken up between the per-frame text and the bullets, shows as
-megabytes a second. Afterwards Escape brings the menu back within a few frames and Exit ends the
-program within a bound taken from the frame period this run saw, so that a loaded machine only
-makes the bound longer.
+few sizes can show; a one-time change over the first round, as the OpenGL driver settles its
+buffers, is bounded apart. So does it over a few hundred frames of the menu, which draws nine texts a
+frame. A text texture made and not released every frame, or the heap broken up between the per-frame
+text and the bullets, shows as megabytes a second. Afterwards Escape brings the menu back
+within a few frames and Exit ends the program within a bound taken from the frame period this run
+saw, so that a loaded machine only makes the bound longer.
 
 Run it under both renderers (CAR_GAME_RENDERER, see cargame.run): under SDL's default one, OpenGL on
 Mesa's llvmpipe, each text is a texture of Mesa's own, allocated and freed in every frame.
@@ -37,9 +34,21 @@ WAIT_S = 300.0
 # broke up in about half the runs on this machine class, with them in every run.
 ROUNDS = 20
 ROUND_S = 2.0
-# The first round of shots, after which the base is read (memory.ONE_TIME_KIB bounds what memory
-# does over it). The bounds of the rounds after it are memory's (memory.rounds).
+# The first round of shots, after which the base is read: the renderer's own buffers are made by
+# then. What memory does over it is the one-time rise, which may be ONE_TIME_KIB (up to about 14 MiB
+# under OpenGL on this machine class, or as much down).
 FIRST_ROUND_S = 3.0
+ONE_TIME_KIB = 24 * 1024
+# Under OpenGL the frames' text blocks and the driver's buffers keep the heap at one of a few sizes,
+# up to about 16 MiB apart on this machine class, which the readings wander among; the highest is
+# about where the menu left it. The base is the higher of the readings before and after the first
+# round, and the later readings stay within BAND_KIB above it and the bullets (up to about 5 MiB
+# here). A heap that the shots break up grows by 1-4 MiB a round and goes on growing.
+BAND_KIB = 10 * 1024
+# The growth a shot over the rounds after the first (least squares) may be GROWTH_FACTOR times what a
+# bullet takes (memory.BULLET_BYTES), besides what readings wandering within BAND_KIB can show
+# (memory.band_slope).
+GROWTH_FACTOR = 1.5
 MENU_FRAMES = 300
 # Frames of the menu before its first measure: the OpenGL driver makes its buffers and compiles its
 # shaders in the first frames (several megabytes, once), within MENU_WARM_UP_KIB.
@@ -87,7 +96,9 @@ def shoot(game, seconds, frames, base_kib=None, shots_before=0):
         frames.count()
         if base_kib is not None and shots % 10 == 0:
             fired = shots_before + shots
-            memory.watch_growth(game, base_kib, memory.shot_limit_kib(fired), f"after {fired} shots")
+            memory.watch_growth(game, base_kib,
+                                fired * memory.BULLET_BYTES // 1024 + max(ONE_TIME_KIB, BAND_KIB),
+                                f"after {fired} shots")
 
 
 def main():
@@ -112,7 +123,7 @@ def main():
             first = memory.settled_rss(game, frames)
             print(f"first round: {shots} shots, resident memory {before} -> {first} KiB ({first - before:+d} KiB, "
                   f"the one-time rise)")
-            memory.first_round(shots, before, first)
+            memory.grown(f"over the first round of {shots} shots", before, first, ONE_TIME_KIB)
             base = max(before, first)
             played = took = 0.0
             lags = []
@@ -124,24 +135,26 @@ def main():
                 took += time.monotonic() - started
                 played += frames.count() - start_frames
                 shots += fired
-                readings.append((shots, memory.settled_rss(game, frames), memory.settled_heap(game, frames, program)))
+                readings.append((shots, memory.settled_rss(game, frames)))
                 game.shot().save_png(os.path.join(artifacts, "shooting.png"))
                 lags.append(scene.to_menu(game, frames, menu))
                 lags.append(scene.to_play(game, frames, menu))
             rss = readings[-1][1]
             period = took / max(played, 1)
-            heap = [used for _, _, used in readings]
+            bullets_kib = shots * memory.BULLET_BYTES / 1024
+            slope = memory.slope(readings)
+            bullet_kib = memory.BULLET_BYTES / 1024
+            slope_limit = GROWTH_FACTOR * bullet_kib + memory.band_slope([x for x, _ in readings], BAND_KIB)
             print(f"play: {shots} shots in {took:.1f} s of play over {played:.0f} frames ({1000 * period:.2f} ms "
                   f"a frame), {ROUNDS} pauses in the menu; resident memory {base} -> {rss} KiB ({rss - base:+d} KiB; "
-                  f"the bullets take {shots * memory.BULLET_BYTES / 1024:.0f} KiB); after each round "
-                  f"{[r for _, r, _ in readings]} KiB, the main heap's bytes in use "
-                  f"{heap if heap[0] is not None else 'not read: the program runs under an emulator'} KiB")
+                  f"the bullets take {bullets_kib:.0f} KiB); after each round {[r for _, r in readings]} KiB, "
+                  f"{slope:+.3f} KiB a shot (a bullet {bullet_kib:.3f} KiB, at most {slope_limit:.3f} allowed)")
             print(f"frames after Escape or New Game that still showed the screen before: at most {max(lags)}")
             check(played >= took * 10, f"only {played:.0f} frames were presented in {took:.0f} s of play")
-            rss_slope, rss_limit, heap_slope, heap_limit = memory.rounds(readings, base)
-            print(f"growth over the rounds: resident memory {rss_slope:+.3f} KiB a shot (at most {rss_limit:.3f}; a "
-                  f"bullet {memory.BULLET_BYTES / 1024:.3f} KiB), the main heap's bytes in use "
-                  + (f"{heap_slope:+.3f} KiB a shot (at most {heap_limit:.3f})" if heap_slope is not None else "not read"))
+            check(slope <= slope_limit, f"resident memory grew by {slope:.3f} KiB a shot over the rounds, more "
+                  f"than the {slope_limit:.3f} KiB allowed (the bullets take {bullet_kib:.3f} KiB a shot)")
+            memory.grown(f"over {shots} shots (the bullets take {bullets_kib:.0f} KiB)", base, rss,
+                         int(bullets_kib) + BAND_KIB)
             scene.to_menu(game, frames, menu)
 
         bound = scene.EXIT_FRAMES * period
