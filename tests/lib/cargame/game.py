@@ -113,6 +113,14 @@ class Session:
                     return int(line.split()[1])
         raise AssertionError(f"/proc/{self.proc.pid}/status has no VmRSS line")
 
+    def click_at(self, pos):
+        """Moves the pointer into the window, onto pos, and clicks there: through two points on the
+        way, so that the game sees the pointer move as a player's does."""
+        self.move(WIDTH // 2 + 7, HEIGHT // 2 + 11)
+        self.move(pos[0] - 3, pos[1] + 2)
+        self.move(*pos)
+        self.click()
+
     def wait_exit(self, timeout=None):
         """Waits for the game to end and returns its exit status; fails after timeout."""
         timeout = self.timeout if timeout is None else timeout
@@ -264,13 +272,6 @@ class Game(Session):
         xtest.fake_input(self.display, X.ButtonPress, button)
         xtest.fake_input(self.display, X.ButtonRelease, button)
         self.display.sync()
-
-    def click_at(self, pos):
-        """Moves the pointer into the window, onto pos, and clicks there."""
-        self.move(WIDTH // 2 + 7, HEIGHT // 2 + 11)
-        self.move(pos[0] - 3, pos[1] + 2)
-        self.move(*pos)
-        self.click()
 
     def key(self, name, times=1):
         code = self.display.keysym_to_keycode(XK.string_to_keysym(name))

@@ -5,6 +5,7 @@ Every wait polls a condition with a generous bound: a loaded machine only makes 
 import contextlib
 import os
 import signal
+import subprocess
 import tempfile
 import time
 
@@ -28,6 +29,18 @@ def wait_until(condition, what, timeout=WAIT_S, interval=0.02):
         if time.monotonic() > deadline:
             raise AssertionError(f"waited {timeout:.0f} s in vain for {what}")
         time.sleep(interval)
+
+
+def stop_server(proc):
+    """Ends a server the tests started (an X server, a compositor): asked to end first, killed if it
+    has not within ten seconds."""
+    if proc is not None and proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
 
 
 def exit_text(status):

@@ -31,7 +31,7 @@ import time
 
 from cargame.game import Session
 from cargame.pictures import Shot
-from cargame.run import WAIT_S, check, exit_text, game_env, wait_until
+from cargame.run import WAIT_S, check, exit_text, game_env, stop_server, wait_until
 from cargame.scene import HEIGHT, WIDTH
 
 # The headless output: larger than the window, which sway floats centred at its own size.
@@ -188,13 +188,7 @@ class Sway:
         return self._log.read().decode(errors="replace")[-4000:]
 
     def _stop(self):
-        if self.proc is not None and self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        stop_server(self.proc)
         shutil.rmtree(self._dir, ignore_errors=True)
 
     def __exit__(self, *exc):
@@ -649,13 +643,6 @@ class WaylandGame(Session):
         self.devices.button(button, True)
         self.devices.button(button, False)
         self._expected = ("button", button, 0)
-
-    def click_at(self, pos):
-        """Moves the pointer into the window, onto pos, and clicks there."""
-        self.move(WIDTH // 2 + 7, HEIGHT // 2 + 11)
-        self.move(pos[0] - 3, pos[1] + 2)
-        self.move(*pos)
-        self.click()
 
     def key(self, name, times=1):
         code = KEY_CODES[name]

@@ -6,7 +6,7 @@ import sys
 import tempfile
 import time
 
-from cargame.run import WAIT_S, exit_text, with_renderer
+from cargame.run import WAIT_S, exit_text, stop_server, with_renderer
 
 
 class XvfbFailed(AssertionError):
@@ -85,13 +85,7 @@ class Xvfb:
         return f"; it said:\n{text}" if text else "; it said nothing"
 
     def _stop(self):
-        if self.proc is not None and self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        stop_server(self.proc)
         self._log.close()
 
     def __exit__(self, *exc):
