@@ -129,24 +129,25 @@ measure "pace, Xvfb, software renderer without framebuffer acceleration" \
   pace "$results/pace_xvfb_software.txt" in_xvfb software env SDL_VIDEODRIVER=x11
 measure "pace, Xvfb, SDL's default renderer" pace "$results/pace_xvfb_default.txt" in_xvfb default env SDL_VIDEODRIVER=x11
 
-# Each display's runs take turns between the builds, so that what the machine does meanwhile falls on
-# both alike.
-for run in $(seq "$runs"); do
-  for entry in "${programs[@]}"; do
-    measure "the race program ${entry%%=*}, dummy video driver, run $run (the menu only: the dummy driver takes no input)" \
-      real "$entry" dummy none "$run" env
-  done
-done
-for run in $(seq "$runs"); do
-  for entry in "${programs[@]}"; do
-    measure "the race program ${entry%%=*}, Xvfb, software renderer without framebuffer acceleration, run $run" \
-      real "$entry" x memory "$run" env CAR_GAME_RENDERER=software
-  done
-done
-for run in $(seq "$runs"); do
-  for entry in "${programs[@]}"; do
-    measure "the race program ${entry%%=*}, Xvfb, SDL's default renderer, run $run" \
-      real "$entry" x memory "$run" env CAR_GAME_RENDERER=default
+# The race program's displays, each as the measure's name, the kind of run, whether its memory is
+# measured, and the renderer asked for (none: the dummy driver's own). Each display's runs take turns
+# between the builds, so that what the machine does meanwhile falls on both alike.
+displays=(
+  "dummy video driver|dummy|none|"
+  "Xvfb, software renderer without framebuffer acceleration|x|memory|software"
+  "Xvfb, SDL's default renderer|x|memory|default"
+)
+for display in "${displays[@]}"; do
+  IFS='|' read -r label mode memory renderer <<<"$display"
+  renderer_env=()
+  [ -z "$renderer" ] || renderer_env=("CAR_GAME_RENDERER=$renderer")
+  menu_only=""
+  [ "$mode" != dummy ] || menu_only=" (the menu only: the dummy driver takes no input)"
+  for run in $(seq "$runs"); do
+    for entry in "${programs[@]}"; do
+      measure "the race program ${entry%%=*}, $label, run $run$menu_only" \
+        real "$entry" "$mode" "$memory" "$run" env "${renderer_env[@]}"
+    done
   done
 done
 
