@@ -103,11 +103,7 @@ def session(game, edition, shots):
 
     # The resumed frame is the paused scene, at most a few frames further down the road: the same
     # rows, shifted by what the road scrolled between the last picture and the Escape.
-    skip = [(scene.CAR_Y - scene.CAR_HALF_H - 2, scene.CAR_Y + scene.CAR_HALF_H + 3)]
-    if edition == 3:
-        skip.append((0, 100))
-    best = max(range(0, 301), key=lambda s: scene.rows_matching_shifted(before, after, s, skip_rows=skip))
-    share = scene.rows_matching_shifted(before, after, best, skip_rows=skip)
+    share, best = scene.resumed_shift(before, after, edition, 300)
     print(f"resumed scene: {share:.0%} of the rows equal shifted down by {best} px")
     check(share > 0.97, f"the resumed scene is not the paused one (best {share:.0%} at {best} px)")
     bands_after = scene.roadblock_bands(after, y1=430)

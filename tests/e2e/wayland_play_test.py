@@ -155,11 +155,7 @@ def session(game, edition, shots, own_choice):
         lags["menu"] = scene.to_menu(game, frames, menu)
         lags["play again"] = scene.to_play(game, frames, menu, rest=REST)
     after = shots["after_resume"] = game.wait_shot(lambda s: scene.in_play(s, menu), "play to resume")
-    skip = [(scene.CAR_Y - scene.CAR_HALF_H - 2, scene.CAR_Y + scene.CAR_HALF_H + 3)]
-    if edition == 3:
-        skip.append((0, 100))
-    best = max(range(0, 401), key=lambda s: scene.rows_matching_shifted(before, after, s, skip_rows=skip))
-    share = scene.rows_matching_shifted(before, after, best, skip_rows=skip)
+    share, best = scene.resumed_shift(before, after, edition, 400)
     print(f"resumed scene: {share:.0%} of the rows equal shifted down by {best} px; lags proven: {lags}")
     check(share > 0.9, f"the resumed scene is not the paused one (best {share:.0%} at {best} px)")
     check(car_columns(after) == start, f"the car resumed at columns {car_columns(after)}, not {start}")

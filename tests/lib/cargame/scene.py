@@ -176,6 +176,17 @@ def rows_matching_shifted(before, after, shift, x0=ROAD_X0, x1=ROAD_X1, skip_row
     return same / total if total else 0.0
 
 
+def resumed_shift(before, after, edition, most):
+    """How far down the road the scene after a pause lies from the one before it: the share of rows
+    of before equal in after under the best shift of at most most pixels, and that shift (the
+    smallest of equals). The car's rows, and the race's timer's, stay put on screen and are left out."""
+    skip = [(CAR_Y - CAR_HALF_H - 2, CAR_Y + CAR_HALF_H + 3)]
+    if edition == 3:
+        skip.append((0, 100))
+    share, shift = max((rows_matching_shifted(before, after, s, skip_rows=skip), -s) for s in range(most + 1))
+    return share, -shift
+
+
 def enemy_pixels(shot):
     """Pixels of the police blue of the enemy cars (nothing else on the road is blue)."""
     return shot.count(lambda r, g, b: b > 60 and b > r + 45 and b > g + 30, step=2)
