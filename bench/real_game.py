@@ -7,7 +7,7 @@ shoots in rounds with the menu between them and then stays two minutes in the me
     real_game.py LABEL PROGRAM x [--memory]    in an X server of its own
     real_game.py LABEL PROGRAM dummy           on SDL's dummy driver, the menu only
 
-In an X server (CAR_GAME_RENDERER: software or default, see tests/lib/cargame/run.py) the
+In an X server (CAR_GAME_RENDERER: software or default, see tools/cargame/run.py) the
 frames are the window's DAMAGE reports; on the dummy driver, which takes no input, only the menu is
 measured and its frames are the main thread's sleeps (one voluntary context switch a frame). Page
 faults are field 10 of /proc/PID/stat (minflt). scripts/bench.sh runs it several times for each

@@ -77,7 +77,7 @@ export SDL_AUDIODRIVER=dummy MESA_SHADER_CACHE_DISABLE=true
 in_xvfb() {
   local renderer=$1
   shift
-  PYTHONDONTWRITEBYTECODE=1 PYTHONPATH=tests/lib tools/xvfb_run.py --renderer "$renderer" -- "$@"
+  PYTHONDONTWRITEBYTECODE=1 tools/xvfb_run.py --renderer "$renderer" -- "$@"
 }
 # Runs one measure, named first, then its command: one that fails is named at once and again at the
 # end, and the measures after it still run.
@@ -116,7 +116,7 @@ real() {
   if [ "$memory" = memory ] && [ "${entry%%=*}" = new ] && [ "$run" = 1 ]; then
     extra=(--memory)
   fi
-  "$@" env PYTHONPATH=tests/lib PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 bench/real_game.py \
+  "$@" env PYTHONPATH=tools PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 bench/real_game.py \
     "${entry%%=*}" "${entry#*=}" "$mode" "${extra[@]}" | tee -a "$results/real.txt"
 }
 

@@ -2,7 +2,7 @@
 # Installs what is missing, builds both programs if needed, plays them in an X server of its own and
 # writes the README's pictures: docs/screenshots/menu.png, race.png and chase.png. BUILD_DIR picks the
 # build (default build). tools/screenshots.py runs on the system python3 and starts its X server
-# through the tests' driver (tests/lib/cargame), as the end-to-end tests do.
+# through the tests' driver (tools/cargame), as the end-to-end tests do.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/common.sh
@@ -13,4 +13,4 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
 cmake --build "$build" -j"$jobs" --target car_game car_game_ed2
-PYTHONDONTWRITEBYTECODE=1 PYTHONPATH=tests/lib tools/screenshots.py "$build/run" docs/screenshots
+PYTHONDONTWRITEBYTECODE=1 tools/screenshots.py "$build/run" docs/screenshots

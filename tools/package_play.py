@@ -5,7 +5,7 @@ runtime directory), its menu must show with the three button texts in the font, 
 must end it with status 0 and nothing on its error stream. Saves each menu as
 <out-dir>/<name>-menu.png.
 
-    PYTHONPATH=tests/lib /usr/bin/python3 tools/package_play.py OUT_DIR NAME=LAUNCHER...
+    /usr/bin/python3 tools/package_play.py OUT_DIR NAME=LAUNCHER...
 """
 import os
 import sys

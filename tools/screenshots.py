@@ -3,7 +3,7 @@
 race with a roadblock, the timer and shots in flight, and the chase with enemy cars at the car, under
 the renderer CAR_GAME_RENDERER names (SDL's default one, as players get it, without it).
 
-    PYTHONPATH=tests/lib tools/screenshots.py RUN_DIR OUT_DIR   (scripts/screenshots.sh)
+    tools/screenshots.py RUN_DIR OUT_DIR   (scripts/screenshots.sh)
 """
 import os
 import sys

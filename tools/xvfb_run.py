@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Runs a command in an X server of its own:
 
-    PYTHONPATH=tests/lib tools/xvfb_run.py [--renderer NAME] -- COMMAND [ARG...]
+    tools/xvfb_run.py [--renderer NAME] -- COMMAND [ARG...]
 
 COMMAND runs with DISPLAY set to a fresh Xvfb, which ends with it; the exit status is COMMAND's.
 --renderer gives it one of the renderers the tests run the game under (software, or default: SDL's

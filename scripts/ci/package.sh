@@ -272,7 +272,7 @@ mv "$work/stage" "$work/moved"
   fail "a source install does not carry its own copy of the font"
 check_desktop_files "$work/moved"
 debian/tests/no-display "$work/moved/games/car-game" || fail "the moved source install starts without a display"
-CAR_GAME_RENDERER=default PYTHONDONTWRITEBYTECODE=1 PYTHONPATH=tests/lib "$python" tools/package_play.py \
+CAR_GAME_RENDERER=default PYTHONDONTWRITEBYTECODE=1 "$python" tools/package_play.py \
   "$check_dir" moved-car-game="$work/moved/games/car-game" || fail "the moved source install did not play its menu through to Exit"
 rm -rf "$work/moved" "$work/source-build"
 

@@ -1,7 +1,7 @@
 """The driver of the game's tests and tools: it starts the real programs in an X server of their own,
 drives them with real input and reads their window back. Needs Debian's python3-xlib and python3-pil
-(the system /usr/bin/python3 has them); CMake puts this folder on every test's PYTHONPATH, and a
-script that calls a tool of tools/ sets it for that one call.
+(the system /usr/bin/python3 has them). The tools beside it import it as it stands; CMake puts tools/
+on every test's PYTHONPATH, and the bench sets it for its own script.
 
     run        checks, bounded waits, the environment a program starts in (one function, game_env)
     xserver    Xvfb on a display it picks itself (-displayfd)
