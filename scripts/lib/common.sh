@@ -39,7 +39,8 @@ as_root() {
 # The number of parallel build jobs: CAR_GAME_JOBS when set, else the cores this process may use
 # (taskset's included), bounded by the memory available now at about 1 GiB a compiler, and never
 # below 1. Take it into a variable first (jobs=$(job_count)): under `set -e` a CAR_GAME_JOBS that is
-# no whole number above 0 then stops the script.
+# no whole number above 0 then stops the script. The cores are nproc's, found on PATH, and the memory
+# is read from CAR_GAME_MEMINFO, /proc/meminfo unless the tests of this bound name a file of their own.
 job_count() {
   if [ -n "${CAR_GAME_JOBS:-}" ]; then
     [[ $CAR_GAME_JOBS =~ ^[1-9][0-9]*$ ]] || die "CAR_GAME_JOBS is '$CAR_GAME_JOBS', not a number of jobs above 0"
@@ -48,7 +49,7 @@ job_count() {
   fi
   local cores mem_kib by_mem
   cores=$(nproc 2>/dev/null || echo 1)
-  mem_kib=$(awk '/^MemAvailable:/ { print $2 }' /proc/meminfo 2>/dev/null)
+  mem_kib=$(awk '/^MemAvailable:/ { print $2 }' "${CAR_GAME_MEMINFO:-/proc/meminfo}" 2>/dev/null)
   by_mem=$((${mem_kib:-1048576} / 1048576))
   [ "$by_mem" -ge 1 ] || by_mem=1
   [ "$by_mem" -ge "$cores" ] || cores=$by_mem
