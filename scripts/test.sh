@@ -25,7 +25,8 @@ home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 # Two tests at a time on any machine: the end-to-end and reliability tests each run a real game in an
 # X server of its own and time its picture against the input, which more of them at once would starve.
+# A build without a test fails, where ctest alone would pass it.
 HOME=$home XDG_CACHE_HOME=$home/.cache XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
-  ctest --test-dir "$build" --output-on-failure -j2 --timeout 900
+  ctest --test-dir "$build" --output-on-failure -j2 --no-tests=error --timeout 900
 left=$(cd "$home" && find . -mindepth 1 -maxdepth 3 | sed -n 1,10p | tr '\n' ' ')
 [ -z "$left" ] || die "the tests wrote in their home directory: $left"

@@ -16,11 +16,12 @@ cmake --build "$build" -j"$jobs"
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-# Two tests at a time, as scripts/test.sh runs them.
+# Two tests at a time, as scripts/test.sh runs them; a label without a test fails, where ctest alone
+# would pass it.
 run() {
   echo "== ctest -L $1 ($build)"
   local start=$SECONDS
-  ctest --test-dir "$build" --output-on-failure -j2 --timeout 1800 -L "$1"
+  ctest --test-dir "$build" --output-on-failure -j2 --no-tests=error --timeout 1800 -L "$1"
   echo "== ctest -L $1 took $((SECONDS - start)) s"
 }
 run unit
