@@ -27,6 +27,7 @@ me=package.sh
 cd "$(dirname "$0")/../.."
 . scripts/lib/common.sh
 . scripts/lib/releases.sh
+. scripts/lib/debs.sh
 
 build=$(realpath -m -- "${PKG_BUILD_DIR:-build-pkg}")
 package=car-game
@@ -119,14 +120,7 @@ other_deb=$(ls "$work"/other/deep/car-game_*.deb)
 echo "== $deb"
 dpkg-deb --info "$deb"
 dpkg-deb --contents "$deb"
-sums=$(sha256sum "$deb" "$other_deb")
-echo "$sums"
-if [ "$(cut -d' ' -f1 <<<"$sums" | uniq | wc -l)" -ne 1 ]; then
-  for view in --info --contents; do
-    diff <(dpkg-deb "$view" "$deb") <(dpkg-deb "$view" "$other_deb") >&2 || true
-  done
-  fail "the two builds gave different .deb files (above)"
-fi
+same_debs "$deb" "$other_deb"
 echo "the same .deb from this checkout and from an export without git, built elsewhere by nobody with umask 077, a clock 400 days on and the tests"
 
 # The release is debian/changelog's newest entry, as dpkg reads it: every time stamp in the .deb
@@ -134,12 +128,7 @@ echo "the same .deb from this checkout and from an export without git, built els
 changelog_time=$(dpkg-parsechangelog -STimestamp)
 changelog_version=$(dpkg-parsechangelog -SVersion)
 stamp=${SOURCE_DATE_EPOCH:-$changelog_time}
-tar_mtimes() { "$python" -c 'import sys, tarfile
-print(" ".join(sorted({str(m.mtime) for m in tarfile.open(fileobj=sys.stdin.buffer, mode="r|*")})))'; }
-for part in --ctrl-tarfile --fsys-tarfile; do
-  mtimes=$(dpkg-deb "$part" "$deb" | tar_mtimes)
-  [ "$mtimes" = "$stamp" ] || fail "dpkg-deb $part: time stamps $mtimes, not $stamp (SOURCE_DATE_EPOCH or the changelog)"
-done
+deb_stamps_are "$deb" "$stamp"
 [ "$(dpkg-deb --field "$deb" Version)" = "$changelog_version" ] ||
   fail "the .deb's version $(dpkg-deb --field "$deb" Version) is not the changelog's $changelog_version"
 echo "time stamps $stamp and version $changelog_version: debian/changelog's newest entry"
