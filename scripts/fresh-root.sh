@@ -82,10 +82,11 @@ machine_entries() {
 
 # This machine's release: the suite of its first archive entry that is a release itself (bookworm,
 # not bookworm-updates), else what /etc/os-release says. On unstable, os-release names the next
-# release, not sid, so the sources come first.
+# release, not sid, so the sources come first. The entries are read to the end: stopping at the
+# first would leave their writer to die of SIGPIPE, which pipefail makes this function's failure.
 machine_suite() {
   local s
-  s=$(machine_sources | awk '$2 !~ /-/ { print $2; exit }')
+  s=$(machine_sources | awk '$2 !~ /-/ && s == "" { s = $2 } END { print s }')
   if [ -z "$s" ] && [ "$apt_dir" = /etc/apt ] && [ -r /etc/os-release ]; then
     s=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
   fi

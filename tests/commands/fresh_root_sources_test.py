@@ -3,8 +3,9 @@
 (sources.list, *.list) and the deb822 form (*.sources) alike. The suites move to the release asked
 for, with their -updates and -security suites, except to unstable, which has none; source-package,
 disabled and commented entries are left out, and so are the machine's own repositories (file:,
-cdrom:, flat ones) that a root cannot reach; an entry named twice is given once. Each case is a
-scratch apt directory; nothing is made and nothing needs root.
+cdrom:, flat ones) that a root cannot reach; an entry named twice is given once; a machine of a
+thousand entries is read as one of three. Each case is a scratch apt directory; nothing is made and
+nothing needs root.
 
 usage: fresh_root_sources_test.py FRESH_ROOT_SH
 """
@@ -67,6 +68,10 @@ CASES = [
                       "deb cdrom:[Debian 12]/ bookworm main\n"
                       "deb http://flat.example/repo ./\n"},
      "trixie", "bookworm", [f"{MAIN} trixie main", f"{MAIN} trixie-updates main", f"{SECURITY} trixie-security main"]),
+    # More entries than a pipe holds: the release is read from the first, the rest read to the end.
+    ("a thousand mirrors",
+     {"sources.list": "".join(f"deb http://mirror{i}.example/debian bookworm main\n" for i in range(1000))},
+     "sid", "bookworm", [f"deb http://mirror{i}.example/debian sid main" for i in range(1000)]),
 ]
 
 
