@@ -151,7 +151,7 @@ for display in "${displays[@]}"; do
   done
 done
 
-model=$(lscpu | sed -n 's/^Model name: *//p' | head -n1)
+model=$(lscpu | awk '/^Model name:/ && m == "" { m = $0; sub(/^Model name: */, "", m) } END { print m }')
 echo
 echo "Machine: $model, $(nproc) cores, no GPU (Mesa llvmpipe for OpenGL). Build: RelWithDebInfo."
 tables=ok

@@ -18,7 +18,8 @@ me=install-deps.sh
 . "$(dirname "$0")/lib/releases.sh"
 font_package() {
   local version release
-  version=$(apt-cache show --no-all-versions fonts-liberation 2>/dev/null | sed -n 's/^Version: //p' | head -n 1)
+  version=$(apt-cache show --no-all-versions fonts-liberation 2>/dev/null |
+              awk '$1 == "Version:" && v == "" { v = $2 } END { print v }')
   release=$( (. "${CAR_GAME_OS_RELEASE:-/etc/os-release}" 2>/dev/null && echo "${VERSION_ID:-}") || true)
   font_package_for "$version" "$release"
 }

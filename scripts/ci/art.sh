@@ -67,7 +67,7 @@ for v in "${variants[@]}"; do
   [ "$v" != plain ] || continue
   for f in "${art[@]}"; do
     if ! cmp -s "$root/plain/$f" "$root/$v/$f"; then
-      echo "$me: $f differs in the $v build (cmp: $(cmp "$root/plain/$f" "$root/$v/$f" 2>&1 | head -1))" >&2
+      echo "$me: $f differs in the $v build (cmp: $(cmp "$root/plain/$f" "$root/$v/$f" 2>&1))" >&2
       differ=1
     fi
   done

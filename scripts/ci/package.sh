@@ -106,7 +106,7 @@ other=$work/other/deep/car-game
 mkdir -p "$other"
 cp -a "$export_dir/." "$other"
 as_root chown -R nobody "$work/other"
-faketime_lib=$(dpkg -L libfaketime | grep -m1 '/libfaketime\.so\.1$') || fail "no libfaketime.so.1"
+faketime_lib=$(grep -m1 '/libfaketime\.so\.1$' <<<"$(dpkg -L libfaketime)") || fail "no libfaketime.so.1"
 if ! (cd "$other" && umask 077 && as_root runuser -u nobody -- env -i PATH="$work/tripwire:$PATH" \
         HOME=/nonexistent LC_ALL=C.UTF-8 LD_PRELOAD="$faketime_lib" FAKETIME=+400d NO_FAKE_STAT=1 \
         DEB_BUILD_OPTIONS="nocheck parallel=$(job_count)" dpkg-buildpackage -b -us -uc) >"$work/other.log" 2>&1; then
