@@ -7,6 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . scripts/lib/common.sh
 scripts/install-deps.sh style
-mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+# The list is taken whole first, so that a git that fails (no checkout) stops the check, and one that
+# lists nothing is refused: clang-format given no file reads its standard input and passes.
+listed=$(git ls-files '*.cpp' '*.h') || die "git cannot list the C++ files to check (above)"
+[ -n "$listed" ] || die "git lists no C++ file to check"
+mapfile -t sources <<<"$listed"
 clang-format --dry-run --Werror "${sources[@]}"
 note "${#sources[@]} C++ files in the house style ($(clang-format --version))"
