@@ -2,9 +2,11 @@
 """The game's memory stays flat while the player shoots: after a first round of shots, over 40 s of
 play with 15 shots a second in rounds, the program's resident memory grows by no more a shot than the
 bullets take (the game keeps every bullet until the game ends) and what readings wandering among a
-few sizes can show; a one-time change over the first round, as the OpenGL driver settles its
-buffers, is bounded apart. So does it over a few hundred frames of the menu, which draws nine texts a
-frame. A text texture made and not released every frame, or the heap broken up between the per-frame
+few sizes can show, and the small blocks in use in its main heap, where the bullets are not, by no
+more than their own wander: something kept for every shot, 4 KiB say, shows there though the
+resident memory takes it into pages the heap already holds. A one-time change over the first round,
+as the OpenGL driver settles its buffers, is bounded apart. The resident memory stays flat over a few
+hundred frames of the menu too, which draws nine texts a frame. A text texture made and not released every frame, or the heap broken up between the per-frame
 text and the bullets, shows as megabytes a second. Afterwards Escape brings the menu back
 within a few frames and Exit ends the program within a bound taken from the frame period this run
 saw, so that a loaded machine only makes the bound longer.
@@ -12,7 +14,10 @@ saw, so that a loaded machine only makes the bound longer.
 Run it under both renderers (CAR_GAME_RENDERER, see cargame.run): under SDL's default one, OpenGL on
 Mesa's llvmpipe, each text is a texture of Mesa's own, allocated and freed in every frame.
 
-    shooting_memory_test.py PROGRAM EDITION ARTIFACT_DIR
+    shooting_memory_test.py [--preload LIBRARY] PROGRAM EDITION ARTIFACT_DIR
+
+--preload puts LIBRARY in front of the program's own preloads: the memory tests' stand-in faults
+(shot_keeper.c, memory_fault_test.py) come in that way.
 """
 import os
 import sys
@@ -102,10 +107,17 @@ def shoot(game, seconds, frames, base_kib=None, shots_before=0):
 
 
 def main():
-    program, edition, artifacts = os.path.abspath(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+    args = sys.argv[1:]
+    preload = args[1] if args[:1] == ["--preload"] else None
+    if preload:
+        args = args[2:]
+    program, edition, artifacts = os.path.abspath(args[0]), int(args[1]), args[2]
     run_dir = os.path.dirname(program)
     second = scene.pick_second(scene.right_lane_free)
-    with Xvfb() as xvfb, Game(xvfb, program, run_dir, artifacts, faketime_env(second), timeout=WAIT_S) as game:
+    env = faketime_env(second)
+    if preload:
+        env["LD_PRELOAD"] = f"{os.path.abspath(preload)}:{env['LD_PRELOAD']}"
+    with Xvfb() as xvfb, Game(xvfb, program, run_dir, artifacts, env, timeout=WAIT_S) as game:
         print(f"renderer: {game.renderer}")
         menu = game.wait_still("the menu")
         menu_phase(game, menu)
@@ -125,9 +137,11 @@ def main():
                   f"the one-time rise)")
             memory.grown(f"over the first round of {shots} shots", before, first, ONE_TIME_KIB)
             base = max(before, first)
+            heap_base = memory.settled_heap(game, frames, program)
             played = took = 0.0
             lags = []
             readings = []
+            heap = []
             for _ in range(ROUNDS):
                 start_frames = frames.count()
                 started = time.monotonic()
@@ -136,6 +150,7 @@ def main():
                 played += frames.count() - start_frames
                 shots += fired
                 readings.append((shots, memory.settled_rss(game, frames)))
+                heap.append((shots, memory.settled_heap(game, frames, program)))
                 game.shot().save_png(os.path.join(artifacts, "shooting.png"))
                 lags.append(scene.to_menu(game, frames, menu))
                 lags.append(scene.to_play(game, frames, menu))
@@ -149,12 +164,28 @@ def main():
                   f"a frame), {ROUNDS} pauses in the menu; resident memory {base} -> {rss} KiB ({rss - base:+d} KiB; "
                   f"the bullets take {bullets_kib:.0f} KiB); after each round {[r for _, r in readings]} KiB, "
                   f"{slope:+.3f} KiB a shot (a bullet {bullet_kib:.3f} KiB, at most {slope_limit:.3f} allowed)")
+            heap_read = heap_base is not None and None not in (used for _, used in heap)
+            if heap_read:
+                heap_slope = memory.slope(heap)
+                heap_limit = memory.band_slope([x for x, _ in heap], memory.HEAP_BAND_KIB)
+                print(f"the main heap's small blocks in use: {heap_base} KiB after the first round, after each round "
+                      f"{[used for _, used in heap]} KiB, {heap_slope:+.3f} KiB a shot (at most {heap_limit:.3f} "
+                      "allowed)")
+            else:
+                print("the main heap's small blocks in use: not read, the program runs under an emulator")
             print(f"frames after Escape or New Game that still showed the screen before: at most {max(lags)}")
             check(played >= took * 10, f"only {played:.0f} frames were presented in {took:.0f} s of play")
             check(slope <= slope_limit, f"resident memory grew by {slope:.3f} KiB a shot over the rounds, more "
                   f"than the {slope_limit:.3f} KiB allowed (the bullets take {bullet_kib:.3f} KiB a shot)")
             memory.grown(f"over {shots} shots (the bullets take {bullets_kib:.0f} KiB)", base, rss,
                          int(bullets_kib) + BAND_KIB)
+            if heap_read:
+                check(heap_slope <= heap_limit, f"the main heap's small blocks in use grew by {heap_slope:.3f} KiB a "
+                      f"shot over the rounds, more than the {heap_limit:.3f} KiB allowed (from {heap_base} to "
+                      f"{heap[-1][1]} KiB): something is kept for every shot")
+                check(heap[-1][1] - heap_base <= memory.HEAP_BAND_KIB, f"the main heap's small blocks in use grew by "
+                      f"{heap[-1][1] - heap_base} KiB over {shots} shots (from {heap_base} to {heap[-1][1]} KiB), more "
+                      f"than the {memory.HEAP_BAND_KIB} KiB allowed")
             scene.to_menu(game, frames, menu)
 
         bound = scene.EXIT_FRAMES * period
