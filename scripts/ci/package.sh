@@ -61,8 +61,14 @@ trap cleanup EXIT
 # on, must not contain a package of the checks' group.
 read -r -a build_groups < <(sed -n 's|^"$source_dir/scripts/install-deps.sh" ||p' scripts/package.sh)
 [ ${#build_groups[@]} -gt 0 ] || fail "cannot find the groups that scripts/package.sh installs"
-mapfile -t check_packages < <(scripts/install-deps.sh --list package-check)
-mapfile -t build_packages < <(scripts/install-deps.sh --list "${build_groups[@]}")
+# Taken through a command substitution, so that a failed listing stops the script (a process
+# substitution's status is lost), and held to be non-empty: an empty list would pass the test below.
+check_list=$(scripts/install-deps.sh --list package-check)
+build_list=$(scripts/install-deps.sh --list "${build_groups[@]}")
+mapfile -t check_packages <<<"$check_list"
+mapfile -t build_packages <<<"$build_list"
+[ -n "${check_packages[0]}" ] && [ -n "${build_packages[0]}" ] ||
+  fail "cannot list the packages of the groups package-check and ${build_groups[*]}"
 build_closure=$(apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks \
                   --no-replaces --no-enhances "${build_packages[@]}" | grep -v '^ ' | sort -u)
 for p in "${check_packages[@]}"; do
