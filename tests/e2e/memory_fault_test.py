@@ -10,8 +10,10 @@ program inherits.
 """
 import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 
 from cargame.run import check
 
@@ -24,9 +26,13 @@ def main():
     settings = dict(arg.split("=", 1) for arg in sys.argv[5:-1])
     check(settings and all(name.startswith("CAR_GAME_KEEP_") for name in settings),
           f"no stand-in setting among {sys.argv[5:-1]}")
-    run = subprocess.run([sys.executable, SHOOTING_TEST, "--preload", keeper, program, edition, artifacts],
-                         env=dict(os.environ, **settings), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                         text=True)
+    # The keeper is preloaded from a copy of its own: the loader cannot take a path with a space, as
+    # a checkout's may be.
+    with tempfile.TemporaryDirectory(prefix="car-game-keeper-") as scratch:
+        copy = shutil.copy(keeper, scratch)
+        run = subprocess.run([sys.executable, SHOOTING_TEST, "--preload", copy, program, edition, artifacts],
+                             env=dict(os.environ, **settings), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                             text=True)
     print(run.stdout)
     check(run.returncode != 0, f"the shooting memory test passed with the stand-in fault {settings}")
     found = re.search(words, run.stdout)

@@ -116,9 +116,15 @@ def main():
     second = scene.pick_second(scene.right_lane_free)
     env = faketime_env(second)
     if preload:
-        env["LD_PRELOAD"] = f"{os.path.abspath(preload)}:{env['LD_PRELOAD']}"
+        preload = os.path.abspath(preload)
+        # The loader splits LD_PRELOAD at spaces and colons.
+        check(not set(preload) & set(" :"), f"{preload} cannot be preloaded: its path holds a space or a colon")
+        env["LD_PRELOAD"] = f"{preload}:{env['LD_PRELOAD']}"
     with Xvfb() as xvfb, Game(xvfb, program, run_dir, artifacts, env, timeout=WAIT_S) as game:
         print(f"renderer: {game.renderer}")
+        if preload:
+            with open(f"/proc/{game.proc.pid}/maps") as maps:
+                check(preload in maps.read(), f"the program runs without {preload}, which was to be preloaded")
         menu = game.wait_still("the menu")
         menu_phase(game, menu)
 
