@@ -15,18 +15,18 @@ import time
 from cargame import scene
 from cargame.clock import faketime_env
 from cargame.game import Game, GameEnded
+from cargame.headers import number
 from cargame.run import check, exit_text
 from cargame.xserver import Xvfb
 
-LANES = range(45, 796, 15)
-SIDE_STEP = 15
+LANES = range(45, 796, scene.SIDE_STEP)
 # A lane is taken as blocked this far beyond the box a bar's red stripes show.
 MARGIN = 36
 RACE_BOUND_S = 600
 # The road ahead unchanged over this many frames, with no bar on screen to explain it, is a standstill.
 STANDSTILL_FRAMES = 300
 # The finish line starts this far above the car.
-FINISH_DISTANCE = 32500 + scene.CAR_Y
+FINISH_DISTANCE = -number("FINISH_LINE_Y") + scene.CAR_Y
 
 
 def blocks(interval, x):
@@ -88,7 +88,7 @@ def main():
                     nearest = max(blocking, key=lambda b: b[1])
                     target = free_lane(car_x, [b for b in bands if b[1] >= nearest[0] - 250])
                     if target is not None and target != car_x:
-                        steps = (target - car_x) // SIDE_STEP
+                        steps = (target - car_x) // scene.SIDE_STEP
                         game.key("Right" if steps > 0 else "Left", abs(steps))
                         car_x = target
                         moves += 1
@@ -96,9 +96,9 @@ def main():
                 if previous is not None and shot.same(previous, scene.AHEAD):
                     if presented - still_since > STANDSTILL_FRAMES:
                         target = 120 if car_x > scene.CAR_X else 720
-                        steps = (target - car_x) // SIDE_STEP
+                        steps = (target - car_x) // scene.SIDE_STEP
                         game.key("Right" if steps > 0 else "Left", abs(steps))
-                        car_x += steps * SIDE_STEP
+                        car_x += steps * scene.SIDE_STEP
                         still_since = presented
                 else:
                     still_since = presented
