@@ -254,14 +254,20 @@ class Game(Session):
         # The motions go to a neighbouring pixel and back, each a real move of the pointer.
         places = [(x, y + 1 if y % 2 == 0 else y - 1), (x, y)]
         tries = 0
+        # The reports come so far are read first, those of the moves sent with the input among them:
+        # a motion reported while the mark is set was sent after the input.
+        counter.count()
+
+        def reported():
+            counter.count()  # reads the reports come so far, the motion's among them
+            return self._mark["seen"] is not None
         try:
             while True:
                 self._mark = {"at": places[tries % 2], "counter": counter, "seen": None}
                 tries += 1
                 self.move(*self._mark["at"])
                 try:
-                    self.wait_for(lambda: counter.count() is not None and self._mark["seen"] is not None,
-                                  "the X server to deliver a pointer motion to the game",
+                    self.wait_for(reported, "the X server to deliver a pointer motion to the game",
                                   timeout=max(0.0, min(MARK_RETRY_S, deadline - time.monotonic())))
                 except GameEnded:
                     raise
@@ -315,8 +321,7 @@ class Game(Session):
                     if counter.watch == event.damage:
                         counter.seen += 1
             elif (event.type == GenericEventCode and getattr(event, "evtype", None) == xinput.Motion
-                    and self._mark is not None and event.data.event == self.window
-                    and (event.data.event_x, event.data.event_y) == self._mark["at"]):
+                    and self._mark is not None):
                 self._mark["seen"] = self._mark["counter"].seen
         if follow and self._counters and self.alive():
             try:
