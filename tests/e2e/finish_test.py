@@ -55,7 +55,6 @@ def main():
     program, artifacts = sys.argv[1], sys.argv[2]
     run_dir = program.rsplit("/", 1)[0]
     second = scene.pick_second(passable)
-    start_layout = scene.layout(second)
     with Xvfb() as xvfb, Game(xvfb, program, run_dir, artifacts, faketime_env(second)) as game:
         scene.start_play(game, what="the race to start")
         started = time.monotonic()
@@ -79,10 +78,7 @@ def main():
                     shot.save_png(f"{artifacts}/finish_line.png")
                 bands = [b for b in scene.roadblock_bands(shot, car_x, y1=600)
                          if b[0] < 580 and b[1] - b[0] <= 40]
-                for _, _, intervals in bands:
-                    for left, right in intervals:
-                        if 190 <= right - left <= 200 and left > scene.ROAD_X0 + 4 and right < scene.ROAD_X1 - 5:
-                            seen_x.append((left + right) / 2)
+                seen_x += scene.bar_centres(bands)
                 blocking = [b for b in bands if any(blocks(i, car_x) for i in b[2])]
                 if blocking:
                     nearest = max(blocking, key=lambda b: b[1])
@@ -112,10 +108,8 @@ def main():
     check(status == 0, f"the program ended with {exit_text(status)}; its error stream: {err!r}")
     check(saw_finish, "the program ended without the finish line on screen")
     check(out == b"" and err == b"", f"unexpected output: {out!r} {err!r}")
-    # Every roadblock met lies where the start second put it (half a pixel left of the stripes' middle).
-    check(len(seen_x) >= 10, "too few roadblocks were met to check the layout")
-    check(all(any(abs(x - (bx - 0.5)) <= 3 for bx, _ in start_layout) for x in seen_x),
-          f"roadblocks at x {sorted(set(seen_x))} are not those of the start second")
+    # Every roadblock met lies where the start second put it.
+    scene.check_layout(seen_x, second, least=10)
     print("PASS")
 
 

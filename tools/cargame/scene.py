@@ -158,6 +158,31 @@ def roadblock_bands(shot, car_x=CAR_X, y1=HEIGHT, step=2):
     return [b for b in result if b[2]]
 
 
+def bar_centres(bands):
+    """The middle x of each whole bar of bands (roadblock_bands): its red stripes 190 to 200 pixels
+    wide, not cut by the road's edges."""
+    return [(left + right) / 2 for _, _, intervals in bands for left, right in intervals
+            if 190 <= right - left <= 200 and left > ROAD_X0 + 4 and right < ROAD_X1 - 5]
+
+
+def check_layout(centres, second, least):
+    """Fails unless at least least whole bars were seen (centres, of bar_centres) and each stands
+    where a roadblock of that start second's layout does, its stripes' middle half a pixel left of
+    the roadblock's x. The tests rely on the start second's roadblocks; a program whose clock did not
+    stand at that second shows another second's."""
+    check(len(centres) >= least, f"{len(centres)} whole roadblocks seen, too few to check the layout "
+                                 f"(at least {least})")
+    wrong = off_layout(centres, second)
+    check(not wrong, f"roadblocks at x {wrong} are not those of the start second {second}")
+
+
+def off_layout(centres, second):
+    """Of the centres of bars (bar_centres), those where no roadblock of that start second's layout
+    stands, in order."""
+    blocks = layout(second)
+    return sorted({x for x in centres if not any(abs(x - (bx - 0.5)) <= 3 for bx, _ in blocks)})
+
+
 def finish_line_visible(shot):
     """The chequered finish line shows: rows with long runs of near-black squares."""
     for y in range(0, HEIGHT, 10):
