@@ -42,7 +42,10 @@ def start_second():
     def good(second):
         return (len(whole(second)) >= LEAST_BARS + 2
                 and scene.off_layout([x - 0.5 for x in whole(second + 1)], second))
-    return next(s for s in range(scene.BASE_SECOND, scene.BASE_SECOND + scene.PICK_SECONDS) if good(s))
+    second = next((s for s in range(scene.BASE_SECOND, scene.BASE_SECOND + scene.PICK_SECONDS) if good(s)), None)
+    check(second is not None, f"no start second of the {scene.PICK_SECONDS} from {scene.BASE_SECOND} on shows "
+                              f"{LEAST_BARS + 2} whole roadblocks and the next second's elsewhere")
+    return second
 
 
 def stopped_clock(second, folder):
