@@ -44,6 +44,12 @@ CAR_Y = number("MAIN_CAR_Y")
 CAR_W = number("MAIN_CAR_WIDTH")
 CAR_HALF_W = CAR_W // 2
 CAR_HALF_H = number("MAIN_CAR_HEIGHT") // 2
+# How the game drops its roadblocks: how many, the span of their x, the rows of their y.
+ROADBLOCKS = number("ROADBLOCKS")
+ROADBLOCK_X_SPAN = number("ROADBLOCK_X_SPAN")
+ROADBLOCK_ROWS = number("ROADBLOCK_ROWS")
+ROADBLOCK_ROW_STEP = number("ROADBLOCK_ROW_STEP")
+ROADBLOCK_FIRST_Y = number("ROADBLOCK_FIRST_Y")
 
 
 def layout(second):
@@ -51,11 +57,10 @@ def layout(second):
     libc = ctypes.CDLL("libc.so.6")
     libc.srand(ctypes.c_uint(second & 0xFFFFFFFF))
     blocks = []
-    for _ in range(number("ROADBLOCKS")):
+    for _ in range(ROADBLOCKS):
         r1 = libc.rand()
         r2 = libc.rand()
-        blocks.append((r1 % number("ROADBLOCK_X_SPAN"),
-                       -(r2 % number("ROADBLOCK_ROWS")) * number("ROADBLOCK_ROW_STEP") + number("ROADBLOCK_FIRST_Y")))
+        blocks.append((r1 % ROADBLOCK_X_SPAN, -(r2 % ROADBLOCK_ROWS) * ROADBLOCK_ROW_STEP + ROADBLOCK_FIRST_Y))
     return blocks
 
 
