@@ -15,18 +15,18 @@ import time
 from cargame import scene
 from cargame.clock import faketime_env
 from cargame.game import Game, GameEnded
+from cargame.headers import number
 from cargame.run import check, exit_text
 from cargame.xserver import Xvfb
 
-LANES = range(45, 796, 15)
-SIDE_STEP = 15
+LANES = range(45, 796, scene.SIDE_STEP)
 # A lane is taken as blocked this far beyond the box a bar's red stripes show.
 MARGIN = 36
 RACE_BOUND_S = 600
 # The road ahead unchanged over this many frames, with no bar on screen to explain it, is a standstill.
 STANDSTILL_FRAMES = 300
 # The finish line starts this far above the car.
-FINISH_DISTANCE = 32500 + scene.CAR_Y
+FINISH_DISTANCE = -number("FINISH_LINE_Y") + scene.CAR_Y
 
 
 def blocks(interval, x):
@@ -55,7 +55,6 @@ def main():
     program, artifacts = sys.argv[1], sys.argv[2]
     run_dir = program.rsplit("/", 1)[0]
     second = scene.pick_second(passable)
-    start_layout = scene.layout(second)
     with Xvfb() as xvfb, Game(xvfb, program, run_dir, artifacts, faketime_env(second)) as game:
         scene.start_play(game, what="the race to start")
         started = time.monotonic()
@@ -79,16 +78,13 @@ def main():
                     shot.save_png(f"{artifacts}/finish_line.png")
                 bands = [b for b in scene.roadblock_bands(shot, car_x, y1=600)
                          if b[0] < 580 and b[1] - b[0] <= 40]
-                for _, _, intervals in bands:
-                    for left, right in intervals:
-                        if 190 <= right - left <= 200 and left > scene.ROAD_X0 + 4 and right < scene.ROAD_X1 - 5:
-                            seen_x.append((left + right) / 2)
+                seen_x += scene.bar_centres(bands)
                 blocking = [b for b in bands if any(blocks(i, car_x) for i in b[2])]
                 if blocking:
                     nearest = max(blocking, key=lambda b: b[1])
                     target = free_lane(car_x, [b for b in bands if b[1] >= nearest[0] - 250])
                     if target is not None and target != car_x:
-                        steps = (target - car_x) // SIDE_STEP
+                        steps = (target - car_x) // scene.SIDE_STEP
                         game.key("Right" if steps > 0 else "Left", abs(steps))
                         car_x = target
                         moves += 1
@@ -96,9 +92,9 @@ def main():
                 if previous is not None and shot.same(previous, scene.AHEAD):
                     if presented - still_since > STANDSTILL_FRAMES:
                         target = 120 if car_x > scene.CAR_X else 720
-                        steps = (target - car_x) // SIDE_STEP
+                        steps = (target - car_x) // scene.SIDE_STEP
                         game.key("Right" if steps > 0 else "Left", abs(steps))
-                        car_x += steps * SIDE_STEP
+                        car_x += steps * scene.SIDE_STEP
                         still_since = presented
                 else:
                     still_since = presented
@@ -112,10 +108,8 @@ def main():
     check(status == 0, f"the program ended with {exit_text(status)}; its error stream: {err!r}")
     check(saw_finish, "the program ended without the finish line on screen")
     check(out == b"" and err == b"", f"unexpected output: {out!r} {err!r}")
-    # Every roadblock met lies where the start second put it (half a pixel left of the stripes' middle).
-    check(len(seen_x) >= 10, "too few roadblocks were met to check the layout")
-    check(all(any(abs(x - (bx - 0.5)) <= 3 for bx, _ in start_layout) for x in seen_x),
-          f"roadblocks at x {sorted(set(seen_x))} are not those of the start second")
+    # Every roadblock met lies where the start second put it.
+    scene.check_layout(seen_x, second, least=10)
     print("PASS")
 
 

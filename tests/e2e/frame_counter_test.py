@@ -3,8 +3,9 @@
 from its start on, on a stand-in window that draws only when told (stand_in_window.py): two counters
 at once each count every frame; a counter whose watch has the id of one just ended (python-xlib gives
 ids again) counts none of the old one's reports; a counter follows the program to a new window when
-the one it showed first is replaced; and a counter's watch ends with it, so that no report of it
-comes afterwards.
+the one it showed first is replaced; a counter's watch ends with it, so that no report of it
+comes afterwards; and a frame the X server reports in several rectangles (the window partly covered
+by another) counts once.
 
     frame_counter_test.py ARTIFACT_DIR
 """
@@ -13,7 +14,7 @@ import sys
 import tempfile
 
 from cargame.game import Game
-from cargame.run import check
+from cargame.run import check, run_cases
 from cargame.xserver import Xvfb
 
 STAND_IN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "stand_in_window.py")
@@ -40,7 +41,8 @@ class StandIn:
 
 
 def damage_reports(game, watch):
-    """Reads every event queued and returns how many are DAMAGE reports of watch."""
+    """Reads every event queued and returns how many are DAMAGE reports of watch, one for each
+    rectangle."""
     d = game.display
     d.sync()
     n = 0
@@ -94,27 +96,33 @@ def watch_ends(game, stand_in):
     check(reports == 0, f"{reports} reports of a counter's watch came after the counter ended")
 
 
-CASES = [two_at_once, id_given_again, window_replaced, watch_ends]
+def several_rectangles(game, stand_in):
+    # With the middle of the window covered, each frame is reported in the rectangles around it.
+    stand_in.send("cover")
+    try:
+        with game.frames() as counter:
+            stand_in.draw(1)
+            rectangles = damage_reports(game, counter.watch)
+            check(rectangles > 1, f"a frame of the covered window came in {rectangles} rectangles: the case "
+                                  "is not shown")
+            stand_in.draw(10)
+            check(counter.count() == 10, f"counted {counter.count()} frames of 10, each reported in {rectangles} "
+                                         "rectangles")
+    finally:
+        stand_in.send("uncover")
+
+
+CASES = [two_at_once, id_given_again, window_replaced, watch_ends, several_rectangles]
 
 
 def main():
     artifacts = sys.argv[1]
-    failed = []
     with tempfile.TemporaryDirectory(prefix="stand-in-") as work:
         fifo = os.path.join(work, "commands")
         os.mkfifo(fifo)
         with Xvfb() as xvfb, Game(xvfb, STAND_IN, work, artifacts, {"STAND_IN_COMMANDS": fifo}) as game:
             stand_in = StandIn(game, fifo)
-            for case in CASES:
-                try:
-                    case(game, stand_in)
-                    print(f"ok   {case.__name__}")
-                except AssertionError as e:
-                    failed.append(case.__name__)
-                    print(f"FAIL {case.__name__}: {e}")
-    if failed:
-        sys.exit(1)
-    print("PASS")
+            run_cases(CASES, lambda case: case(game, stand_in), lambda case: case.__name__)
 
 
 if __name__ == "__main__":

@@ -40,17 +40,17 @@ def main():
     program, edition, artifacts = sys.argv[1], int(sys.argv[2]), sys.argv[3]
     run_dir = program.rsplit("/", 1)[0]
     shots = {}
-    with Xvfb() as xvfb, Game(xvfb, program, run_dir, artifacts,
-                              faketime_env(start_second())) as game:
+    second = start_second()
+    with Xvfb() as xvfb, Game(xvfb, program, run_dir, artifacts, faketime_env(second)) as game:
         try:
-            session(game, edition, shots)
+            session(game, edition, second, shots)
         finally:
             for name, shot in shots.items():
                 shot.save_png(f"{artifacts}/{name}.png")
     print("PASS")
 
 
-def session(game, edition, shots):
+def session(game, edition, second, shots):
     # The menu comes first and stays as it is.
     menu = shots["menu"] = game.wait_still("the menu to be drawn and stay still")
     for _ in range(5):
@@ -79,9 +79,10 @@ def session(game, edition, shots):
     game.wait_shot(lambda s: s.diff(moved, scene.AHEAD) > 20000, "the road to scroll after a close request")
     check(game.alive(), "the close request ended the program in play")
 
-    # Drive until a roadblock beside the lane is well in view, then pause.
+    # Drive until a roadblock beside the lane is well in view, one of the start second's, then pause.
     last_play = [game.wait_shot(lambda s: any(60 < top < 260 for top, _, _ in scene.roadblock_bands(s, y1=430)),
                                 "a roadblock to come into view")]
+    scene.check_layout(scene.bar_centres(scene.roadblock_bands(last_play[0], y1=430)), second, least=1)
     game.key("Escape")
 
     def back_in_menu():

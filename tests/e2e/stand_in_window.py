@@ -5,13 +5,16 @@ STAND_IN_COMMANDS names, and prints "ok" on its standard output once the X serve
 
     draw N     N frames, each one rectangle over the whole window
     replace    destroys its window and shows a new one in its place, as SDL may do
+    cover      shows a window of its own over the middle of its window, as another program's may
+               be: each frame then draws the parts around it, and the X server reports it as one
+               report of several rectangles
+    uncover    takes that window away
 """
 import os
 
 from Xlib import display
 
-WIDTH = 840
-HEIGHT = 650
+from cargame.scene import HEIGHT, WIDTH
 
 
 def new_window(d):
@@ -29,6 +32,7 @@ def main():
     window = new_window(d)
     pens = [window.create_gc(foreground=colour) for colour in (0xFF0000, 0x00FF00)]
     drawn = 0
+    cover = None
     with open(os.environ["STAND_IN_COMMANDS"]) as commands:
         for line in commands:
             command = line.split()
@@ -40,6 +44,14 @@ def main():
                 window.destroy()
                 window = new_window(d)
                 pens = [window.create_gc(foreground=colour) for colour in (0xFF0000, 0x00FF00)]
+            elif command[0] == "cover":
+                screen = d.screen()
+                cover = screen.root.create_window(screen.width_in_pixels // 2 - 100, screen.height_in_pixels // 2 - 100,
+                                                  200, 200, 0, screen.root_depth, background_pixel=screen.white_pixel)
+                cover.map()
+            elif command[0] == "uncover":
+                cover.destroy()
+                cover = None
             d.sync()
             print("ok", flush=True)
 

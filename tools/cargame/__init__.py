@@ -10,6 +10,7 @@ on every test's PYTHONPATH, and the bench sets it for its own script.
                Session, what a program offers on any display
     pictures   a picture of the window and how the X server's pixels are read (xpixels)
     scene      the game's layout and numbers, and the steps of a session (start_play, switch)
+    headers    the game's fixed numbers, read from src/constants.h
     clock      the faked clock (libfaketime)
     memory     readings of the program's resident memory
     memcheck   valgrind's memcheck in front of a program, and what its report counts

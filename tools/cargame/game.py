@@ -27,11 +27,11 @@ class GameEnded(AssertionError):
 # What the process maps when it draws with OpenGL: Mesa's driver, swrast_dri.so on Debian 12 (llvmpipe
 # inside it), from Mesa 24 on libdril_dri.so (which swrast_dri.so links to) with libgallium-*.so
 # beside it. SDL's software renderer presenting without OpenGL maps none of them.
+MESA_DRIVER = re.compile(r"/(?:[^/\s]+_dri\.so|libgallium[^/\s]*\.so)\s*$", re.MULTILINE)
+
 # How long a pointer motion's report may take before another motion is sent (Game.delivered): far
 # longer than the X server takes on a loaded machine, and no bound of the test as a whole.
 MARK_RETRY_S = 10.0
-
-MESA_DRIVER = re.compile(r"/(?:[^/\s]+_dri\.so|libgallium[^/\s]*\.so)\s*$", re.MULTILINE)
 
 
 def renderer_in_use(pid):
@@ -44,8 +44,8 @@ def renderer_in_use(pid):
 class Session:
     """What every running program of the game under test offers, whatever display it runs on: its
     process and streams, waits on its pictures and frames, the renderer it draws with. A display's
-    own class gives shot(), frames() and stop(), and sets proc, renderer, renderer_checked, timeout,
-    out_path and err_path."""
+    own class gives _picture(), frames() and stop(), and sets proc, renderer, renderer_checked,
+    timeout, out_path and err_path."""
 
     def __enter__(self):
         return self
@@ -76,6 +76,15 @@ class Session:
         used = renderer_in_use(self.proc.pid)
         check(used == self.renderer, f"the game draws with the {used} renderer, not the {self.renderer} one asked for")
         self.renderer_checked = True
+
+    def shot(self):
+        """A picture of the game's window (a Shot). The first drawn one, not black, checks the
+        renderer the program draws with, on every display: whatever the run goes on to test, it
+        tests it under the renderer asked for."""
+        shot = self._picture()
+        if not self.renderer_checked and not shot.is_black():
+            self.check_renderer()
+        return shot
 
     def alive(self):
         return self.proc.poll() is None
@@ -213,7 +222,8 @@ class Game(Session):
         self.display.sync()
         return self.window
 
-    def shot(self):
+    def _picture(self):
+        """The window's picture as the X server holds it."""
         try:
             image = self.window.get_image(0, 0, WIDTH, HEIGHT, X.ZPixmap, 0xFFFFFFFF)
         except XError:
@@ -221,10 +231,7 @@ class Game(Session):
             self.ended("a picture of its window")
             self.find_window()
             image = self.window.get_image(0, 0, WIDTH, HEIGHT, X.ZPixmap, 0xFFFFFFFF)
-        shot = Shot(image_pixels(self.display.display.info, image))
-        if not self.renderer_checked and not shot.is_black():
-            self.check_renderer()
-        return shot
+        return Shot(image_pixels(self.display.display.info, image))
 
     # Input, all through XTEST, as a player's devices would give it.
     def move(self, x, y):
@@ -247,14 +254,20 @@ class Game(Session):
         # The motions go to a neighbouring pixel and back, each a real move of the pointer.
         places = [(x, y + 1 if y % 2 == 0 else y - 1), (x, y)]
         tries = 0
+        # The reports come so far are read first, those of the moves sent with the input among them:
+        # a motion reported while the mark is set was sent after the input.
+        counter.count()
+
+        def reported():
+            counter.count()  # reads the reports come so far, the motion's among them
+            return self._mark["seen"] is not None
         try:
             while True:
                 self._mark = {"at": places[tries % 2], "counter": counter, "seen": None}
                 tries += 1
                 self.move(*self._mark["at"])
                 try:
-                    self.wait_for(lambda: counter.count() is not None and self._mark["seen"] is not None,
-                                  "the X server to deliver a pointer motion to the game",
+                    self.wait_for(reported, "the X server to deliver a pointer motion to the game",
                                   timeout=max(0.0, min(MARK_RETRY_S, deadline - time.monotonic())))
                 except GameEnded:
                     raise
@@ -308,8 +321,7 @@ class Game(Session):
                     if counter.watch == event.damage:
                         counter.seen += 1
             elif (event.type == GenericEventCode and getattr(event, "evtype", None) == xinput.Motion
-                    and self._mark is not None and event.data.event == self.window
-                    and (event.data.event_x, event.data.event_y) == self._mark["at"]):
+                    and self._mark is not None):
                 self._mark["seen"] = self._mark["counter"].seen
         if follow and self._counters and self.alive():
             try:

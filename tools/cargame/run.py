@@ -6,6 +6,7 @@ import contextlib
 import os
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -16,6 +17,23 @@ def check(condition, message):
     """Fails the test with message unless condition holds."""
     if not condition:
         raise AssertionError(message)
+
+
+def run_cases(cases, run, name):
+    """Runs run(case) for every case of a test, each to its end whatever the others gave, printing
+    "ok   NAME" or "FAIL NAME: its failure" for it (name(case) gives NAME); then ends the test with
+    status 1 if any failed, and prints PASS if none did."""
+    failed = []
+    for case in cases:
+        try:
+            run(case)
+            print(f"ok   {name(case)}")
+        except AssertionError as e:
+            failed.append(name(case))
+            print(f"FAIL {name(case)}: {e}")
+    if failed:
+        sys.exit(1)
+    print("PASS")
 
 
 def wait_until(condition, what, timeout=WAIT_S, interval=0.02):

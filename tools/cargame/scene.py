@@ -1,22 +1,25 @@
 """The game's layout and numbers, as the tests read them off its window, and the steps of a session.
 
-The window, its buttons and texts; the roadblocks a start second decides (the C library's srand and
+The numbers the game's header defines (the window, the buttons' places, the roadblocks, the car) are
+read from it (cargame.headers); the others here are read off the game's pictures. The window, its
+buttons and texts; the roadblocks a start second decides (the C library's srand and
 rand, as the game calls them) and where they show; start_play, from the menu to the first picture
 of play; switch, a change of screen held to a bound on the lag the observer can prove.
 """
 import ctypes
 import re
 
+from cargame.headers import number
 from cargame.run import check
 
-WIDTH = 840
-HEIGHT = 650
+WIDTH = number("WINDOW_WIDTH")
+HEIGHT = number("WINDOW_HEIGHT")
 
 # Where the menu's buttons are, in window pixels (their centres), and the boxes their texts are
 # drawn in.
-NEW_GAME = (150, 100)
-SETTINGS = (400, 100)
-EXIT = (650, 100)
+NEW_GAME = (number("NEW_GAME_BUTTON_X"), number("BUTTON_Y"))
+SETTINGS = (number("SETTINGS_BUTTON_X"), number("BUTTON_Y"))
+EXIT = (number("EXIT_BUTTON_X"), number("BUTTON_Y"))
 BUTTON_TEXTS = {"New Game": (60, 50, 240, 140), "Settings": (310, 50, 490, 140), "Exit": (560, 50, 740, 140)}
 # The orange of the menu's texts and of the race's timer: solid text, kept by both renderers in the
 # pixels inside the letters.
@@ -32,25 +35,32 @@ PLAY_DIFF_PIXELS = 200000
 
 # The start second and the roadblocks it decides.
 BASE_SECOND = 1767268800  # 2026-01-01 12:00:00 UTC
-ROADBLOCK_HALF_W = 105
-ROADBLOCK_HALF_H = 54
-CAR_X = 420
-CAR_Y = 487
-# The car's size, and the half of it the game's collision test takes (integer halves).
-CAR_W = 45
+# The halves of a roadblock's size and of the car's that the game's collision test takes (integer
+# halves), and where the car drives.
+ROADBLOCK_HALF_W = number("ROADBLOCK_WIDTH") // 2
+ROADBLOCK_HALF_H = number("ROADBLOCK_HEIGHT") // 2
+CAR_X = number("MAIN_CAR_X")
+CAR_Y = number("MAIN_CAR_Y")
+CAR_W = number("MAIN_CAR_WIDTH")
 CAR_HALF_W = CAR_W // 2
-CAR_HALF_H = 50
+CAR_HALF_H = number("MAIN_CAR_HEIGHT") // 2
+# How the game drops its roadblocks: how many, the span of their x, the rows of their y.
+ROADBLOCKS = number("ROADBLOCKS")
+ROADBLOCK_X_SPAN = number("ROADBLOCK_X_SPAN")
+ROADBLOCK_ROWS = number("ROADBLOCK_ROWS")
+ROADBLOCK_ROW_STEP = number("ROADBLOCK_ROW_STEP")
+ROADBLOCK_FIRST_Y = number("ROADBLOCK_FIRST_Y")
 
 
 def layout(second):
-    """The 50 roadblock centres a program started in that second gets, drawn as it draws them."""
+    """The roadblock centres a program started in that second gets, drawn as it draws them."""
     libc = ctypes.CDLL("libc.so.6")
     libc.srand(ctypes.c_uint(second & 0xFFFFFFFF))
     blocks = []
-    for _ in range(50):
+    for _ in range(ROADBLOCKS):
         r1 = libc.rand()
         r2 = libc.rand()
-        blocks.append((r1 % 730, -(r2 % 100) * 650 - 500))
+        blocks.append((r1 % ROADBLOCK_X_SPAN, -(r2 % ROADBLOCK_ROWS) * ROADBLOCK_ROW_STEP + ROADBLOCK_FIRST_Y))
     return blocks
 
 
@@ -74,7 +84,7 @@ def pick_second(condition):
 # pixels while it is left of the window's width less its own (45), from 420 to 795 in 25 presses,
 # after which a press moves it no more. A start second whose roadblocks all keep out of that lane
 # (right_lane_free) lets nothing stop the car, and the enemy cars of edition 2 never catch up.
-SIDE_STEP = 15
+SIDE_STEP = number("SIDE_STEP")
 RIGHT_PRESSES = 26
 
 
@@ -151,6 +161,31 @@ def roadblock_bands(shot, car_x=CAR_X, y1=HEIGHT, step=2):
                 intervals.append([x, x])
         result.append((top, bottom, [tuple(i) for i in intervals if i[1] - i[0] >= 10]))
     return [b for b in result if b[2]]
+
+
+def bar_centres(bands):
+    """The middle x of each whole bar of bands (roadblock_bands): its red stripes 190 to 200 pixels
+    wide, not cut by the road's edges."""
+    return [(left + right) / 2 for _, _, intervals in bands for left, right in intervals
+            if 190 <= right - left <= 200 and left > ROAD_X0 + 4 and right < ROAD_X1 - 5]
+
+
+def check_layout(centres, second, least):
+    """Fails unless at least least whole bars were seen (centres, of bar_centres) and each stands
+    where a roadblock of that start second's layout does, its stripes' middle half a pixel left of
+    the roadblock's x. The tests rely on the start second's roadblocks; a program whose clock did not
+    stand at that second shows another second's."""
+    check(len(centres) >= least, f"{len(centres)} whole roadblocks seen, too few to check the layout "
+                                 f"(at least {least})")
+    wrong = off_layout(centres, second)
+    check(not wrong, f"roadblocks at x {wrong} are not those of the start second {second}")
+
+
+def off_layout(centres, second):
+    """Of the centres of bars (bar_centres), those where no roadblock of that start second's layout
+    stands, in order."""
+    blocks = layout(second)
+    return sorted({x for x in centres if not any(abs(x - (bx - 0.5)) <= 3 for bx, _ in blocks)})
 
 
 def finish_line_visible(shot):

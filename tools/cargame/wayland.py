@@ -608,7 +608,8 @@ class WaylandGame(Session):
         check(windows >= 1 and commits > 0, f"the game made {windows} Wayland windows and presented "
                                             f"{commits} frames in them")
 
-    def shot(self):
+    def _picture(self):
+        """The window's place on the desktop, as grim takes it from the compositor."""
         x, y = self.origin
         done = subprocess.run([os.environ.get("CAR_GAME_GRIM") or "grim", "-t", "ppm", "-g", f"{x},{y} {WIDTH}x{HEIGHT}", "-"],
                               env=dict(os.environ, **self.compositor.env()), stdout=subprocess.PIPE,
@@ -616,10 +617,7 @@ class WaylandGame(Session):
         check(done.returncode == 0, f"grim failed: {done.stderr.decode(errors='replace')}")
         data, size = ppm_to_bgrx(done.stdout)
         check(size == (WIDTH, HEIGHT), f"grim's picture is {size[0]}x{size[1]}, not the window's {WIDTH}x{HEIGHT}")
-        shot = Shot(data)
-        if not self.renderer_checked and not shot.is_black():
-            self.check_renderer()
-        return shot
+        return Shot(data)
 
     def frames(self):
         return FrameCounter(self)
