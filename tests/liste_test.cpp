@@ -267,9 +267,9 @@ INSTANTIATE_TEST_SUITE_P(
     named_case());
 
 // Each list's records live in blocks of its own, in as few as its length needs: appending at the tail
-// fills the tail's block before a new one is taken, places released at either end are taken again,
-// and a block goes back as soon as it holds no record, so that the bullets of a long game take what
-// they need and an emptied list holds no storage at all.
+// fills the tail's block before a new one is taken, and a block goes back as soon as it holds no
+// record, so that the bullets of a long game take what they need and an emptied list holds no
+// storage at all.
 // A block holds far more records than this: the bullets of a long game do not take a block each.
 constexpr int RECORDS_A_BLOCK_AT_LEAST = 100;
 
