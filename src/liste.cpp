@@ -10,8 +10,8 @@
 #include "liste.h"
 
 #include <sys/mman.h>
-#include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,57 +27,45 @@ extern "C" int __sanitizer_get_ownership(const volatile void* p);
 #include <valgrind/memcheck.h>
 #endif
 
-// Bytes of one block, and its alignment: 64 KiB hold about 1,100 records.
+// Bytes of one block, and its alignment: 64 KiB hold about 1,170 records.
 constexpr std::uintptr_t BLOCK_BYTES = 64 * 1024;
-// Room kept for the block's books in front of the stack of its free places.
+// Room kept for the block's books in front of its records.
 constexpr std::size_t BOOKS_BYTES = 64;
-constexpr int BLOCK_RECORDS =
-    static_cast<int>((BLOCK_BYTES - BOOKS_BYTES) / (sizeof(element) + sizeof(std::uint16_t)));
+constexpr int BLOCK_RECORDS = static_cast<int>((BLOCK_BYTES - BOOKS_BYTES) / sizeof(element));
+// What is mapped for one block: twice its size, which holds a block aligned to its size wherever the
+// mapping starts. Only the block's own pages are ever touched; the rest of the mapping is address
+// space alone, which takes no memory.
+constexpr std::size_t MAPPING_BYTES = 2 * BLOCK_BYTES;
 
-// One block: its books, the places given back (a stack of their indices) and the records' places.
+// One block: its books and the places of its records, taken in order. A released place is not taken
+// again: nothing removes a record during a game, and shut-down releases them all, so that a block
+// simply goes back with the last of its records.
 typedef struct {
-    void* mapping;  // where the block's mapping starts, and its length
-    std::size_t mapping_bytes;
-    long made;  // records made here, and released, since the block was made
-    long released;
-    int used;        // places [0, used) have held a record
-    int free_count;  // places given back, on top of free_places
-    std::uint16_t free_places[BLOCK_RECORDS];
+    void* mapping;  // where the block's mapping starts
+    long made;      // records made here, in places [0, made)
+    long released;  // those of them released
     alignas(element) unsigned char places[BLOCK_RECORDS][sizeof(element)];
 } block_t;
+static_assert(offsetof(block_t, places) <= BOOKS_BYTES, "the block's books fit in the room kept for them");
 static_assert(sizeof(block_t) <= BLOCK_BYTES, "a block's books and records fit in the block");
-static_assert(BLOCK_RECORDS <= 65536, "a place's index fits in the stack of free places");
 
-// The analysis tools see each record as a block of its own: under AddressSanitizer a place is
-// poisoned while it holds no record, under valgrind's memcheck it is announced as allocated and
-// freed, so that both report a record used after its release, released twice or never released.
-static void mark_places_unused(block_t* b)
-{
-#if defined(__SANITIZE_ADDRESS__)
-    ASAN_POISON_MEMORY_REGION(b->places, sizeof b->places);
-#endif
-#if defined(CAR_GAME_HAVE_MEMCHECK_H)
-    VALGRIND_MAKE_MEM_NOACCESS(b->places, sizeof b->places);
-#endif
-    (void)b;
-}
-
+// The analysis tools see each record as a block of its own, so that both report a record used after
+// its release, released twice or never released. valgrind's memcheck is told of each record made and
+// released. Under AddressSanitizer a released record is poisoned: the removals read a record's nxt
+// before they release it, so a record released twice is read while poisoned, which the sanitizer
+// reports as it does any other use; a record never released keeps its block, which the sanitizer's
+// leak check then finds unreachable.
 static void mark_record_made(element* e)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    ASAN_UNPOISON_MEMORY_REGION(e, sizeof *e);
-#endif
 #if defined(CAR_GAME_HAVE_MEMCHECK_H)
     VALGRIND_MALLOCLIKE_BLOCK(e, sizeof *e, 0, 0);
 #endif
     (void)e;
 }
 
-// Under AddressSanitizer a record released twice is read here while poisoned, which it reports.
 static void mark_record_released(element* e)
 {
 #if defined(__SANITIZE_ADDRESS__)
-    *static_cast<volatile unsigned char*>(static_cast<void*>(e));
     ASAN_POISON_MEMORY_REGION(e, sizeof *e);
 #endif
 #if defined(CAR_GAME_HAVE_MEMCHECK_H)
@@ -97,71 +85,43 @@ static block_t* block_of(const element* e)
 static block_t* new_block()
 {
 #if defined(__SANITIZE_ADDRESS__)
-    void* start = std::aligned_alloc(BLOCK_BYTES, BLOCK_BYTES);
-    if (start == nullptr) {
+    void* mapping = std::aligned_alloc(BLOCK_BYTES, BLOCK_BYTES);
+    if (mapping == nullptr) {
         return nullptr;
     }
-    void* mapping = start;
-    std::size_t mapping_bytes = BLOCK_BYTES;
+    void* start = mapping;
 #else
-    // Twice the size is mapped and trimmed to the aligned block inside it; where a page is larger
-    // than a block the whole mapping stays.
-    std::size_t mapping_bytes = 2 * BLOCK_BYTES;
-    void* mapping = mmap(nullptr, mapping_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* mapping = mmap(nullptr, MAPPING_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping == MAP_FAILED) {
         return nullptr;
     }
-    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(mapping);
-    const std::uintptr_t aligned = (at + BLOCK_BYTES - 1) & ~(BLOCK_BYTES - 1);
-    void* start = reinterpret_cast<void*>(aligned);
-    const long page = sysconf(_SC_PAGESIZE);
-    if (page > 0 && BLOCK_BYTES % static_cast<std::uintptr_t>(page) == 0) {
-        if (aligned > at) {
-            munmap(mapping, aligned - at);
-        }
-        const std::uintptr_t after = aligned + BLOCK_BYTES;
-        if (after < at + mapping_bytes) {
-            munmap(reinterpret_cast<void*>(after), at + mapping_bytes - after);
-        }
-        mapping = start;
-        mapping_bytes = BLOCK_BYTES;
-    }
+    void* start = reinterpret_cast<void*>((reinterpret_cast<std::uintptr_t>(mapping) + BLOCK_BYTES - 1) &
+                                          ~(BLOCK_BYTES - 1));
 #endif
     block_t* b = new (start) block_t;
     b->mapping = mapping;
-    b->mapping_bytes = mapping_bytes;
     b->made = 0;
     b->released = 0;
-    b->used = 0;
-    b->free_count = 0;
-    mark_places_unused(b);
     return b;
 }
 
 static void give_back_block(block_t* b)
 {
 #if defined(__SANITIZE_ADDRESS__)
-    ASAN_UNPOISON_MEMORY_REGION(b->places, sizeof b->places);
     std::free(b->mapping);
 #else
-    munmap(b->mapping, b->mapping_bytes);
+    munmap(b->mapping, MAPPING_BYTES);
 #endif
 }
 
-// A record holding valeur in a free place of b, or null if b is full.
+// A record holding valeur in the next place of b, or null if b is full.
 static element* take_place(block_t* b, sprite_t valeur)
 {
-    int place;
-    if (b->free_count > 0) {
-        place = b->free_places[--b->free_count];
-    } else if (b->used < BLOCK_RECORDS) {
-        place = b->used++;
-    } else {
+    if (b->made == BLOCK_RECORDS) {
         return nullptr;
     }
-    element* e = static_cast<element*>(static_cast<void*>(b->places[place]));
+    element* e = static_cast<element*>(static_cast<void*>(b->places[b->made++]));
     mark_record_made(e);
-    ++b->made;
     return new (e) element{valeur, nullptr};
 }
 
@@ -170,9 +130,6 @@ static void release_element(element* e)
 {
     block_t* b = block_of(e);
     mark_record_released(e);
-    const long place = (static_cast<unsigned char*>(static_cast<void*>(e)) - &b->places[0][0]) /
-                       static_cast<long>(sizeof(element));
-    b->free_places[b->free_count++] = static_cast<std::uint16_t>(place);
     ++b->released;
     if (b->released == b->made) {
         give_back_block(b);

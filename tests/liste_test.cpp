@@ -2,6 +2,12 @@
 // which operations make a record and release one, and the blocks of storage the records live in.
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+#if defined(CAR_GAME_HAVE_MEMCHECK_H)
+#include <valgrind/memcheck.h>
+#endif
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -267,9 +273,9 @@ INSTANTIATE_TEST_SUITE_P(
     named_case());
 
 // Each list's records live in blocks of its own, in as few as its length needs: appending at the tail
-// fills the tail's block before a new one is taken, places released at either end are taken again,
-// and a block goes back as soon as it holds no record, so that the bullets of a long game take what
-// they need and an emptied list holds no storage at all.
+// fills the tail's block before a new one is taken, and a block goes back as soon as it holds no
+// record, so that the bullets of a long game take what they need and an emptied list holds no
+// storage at all.
 // A block holds far more records than this: the bullets of a long game do not take a block each.
 constexpr int RECORDS_A_BLOCK_AT_LEAST = 100;
 
@@ -383,3 +389,108 @@ TEST(Liste, ThousandsOfElementsKeepTheirOrderAndTheirOwnBlocks)
         EXPECT_FALSE(block_held(s.block));
     }
 }
+
+// The analysis tools see each record as the block it is: AddressSanitizer (the sanitizer build) and
+// valgrind's memcheck (ctest -L valgrind runs these cases under it) report a record used after its
+// release, released twice or never released as they would a block of the C library's. Elsewhere the
+// cases skip.
+enum class record_fault { used_after_release, released_twice, never_released };
+
+struct fault_case {
+    const char* name;
+    record_fault fault;
+    const char* sanitizer_report;  // what AddressSanitizer writes, as a regular expression
+    unsigned memcheck_errors;      // the errors memcheck counts
+    unsigned long memcheck_lost;   // the bytes memcheck then finds lost
+};
+
+void PrintTo(const fault_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Commits the fault on a list of its own.
+[[gnu::noinline]] static void commit(record_fault fault)
+{
+    list_t l = ajouter(ajouter(ajouter(l_vide(), sprite_at(1)), sprite_at(2)), sprite_at(3));
+    element* first = l;
+    switch (fault) {
+    case record_fault::used_after_release: {
+        l = supprimerElementEnTete(l);
+        const volatile int x = first->val.position.x;
+        (void)x;
+        release(&l);
+        break;
+    }
+    case record_fault::released_twice:
+        // The books of the block are one record out then: the list's other records are left as
+        // they are, as releasing them would give the block back under the last.
+        supprimerElementEnTete(first);
+        supprimerElementEnTete(first);
+        break;
+    case record_fault::never_released: break;
+    }
+}
+
+class ListeSanitizerDeathTest : public testing::TestWithParam<fault_case> {};
+
+TEST_P(ListeSanitizerDeathTest, ReportsTheFault)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_DEATH(
+        {
+            commit(GetParam().fault);
+            __lsan_do_leak_check();
+        },
+        GetParam().sanitizer_report);
+#else
+    GTEST_SKIP() << "a case of the sanitizer build (CAR_GAME_SANITIZE)";
+#endif
+}
+
+#if defined(CAR_GAME_HAVE_MEMCHECK_H)
+// The bytes memcheck finds lost now.
+static unsigned long lost_bytes()
+{
+    unsigned long lost = 0;
+    [[maybe_unused]] unsigned long dubious = 0;
+    [[maybe_unused]] unsigned long reachable = 0;
+    [[maybe_unused]] unsigned long suppressed = 0;
+    VALGRIND_DO_QUICK_LEAK_CHECK;
+    VALGRIND_COUNT_LEAKS(lost, dubious, reachable, suppressed);
+    return lost;
+}
+#endif
+
+class ListeUnderMemcheck : public testing::TestWithParam<fault_case> {};
+
+TEST_P(ListeUnderMemcheck, ReportsTheFault)
+{
+#if defined(CAR_GAME_HAVE_MEMCHECK_H)
+    if (RUNNING_ON_VALGRIND == 0) {
+        GTEST_SKIP() << "a case for valgrind's memcheck (ctest -L valgrind)";
+    }
+    const unsigned errors_before = VALGRIND_COUNT_ERRORS;
+    const unsigned long lost_before = lost_bytes();
+    commit(GetParam().fault);
+    const unsigned errors = VALGRIND_COUNT_ERRORS - errors_before;
+    const unsigned long lost = lost_bytes() - lost_before;
+    EXPECT_EQ(errors, GetParam().memcheck_errors) << "errors memcheck counted";
+    EXPECT_EQ(lost, GetParam().memcheck_lost) << "bytes memcheck found lost";
+#else
+    GTEST_SKIP() << "built without valgrind/memcheck.h";
+#endif
+}
+
+// A record released twice is read by the removal (its nxt) before it is released again: memcheck
+// counts the read and the release, and finds the first of the records left behind lost. A list
+// never released shows as its head lost: memcheck reads the list's own blocks as memory the program
+// holds, so the records a forgotten head links to count as still reachable.
+const fault_case FAULT_CASES[] = {
+    {"UsedAfterRelease", record_fault::used_after_release, "use-after-poison.*READ of size 4", 1, 0},
+    {"ReleasedTwice", record_fault::released_twice, "use-after-poison.*READ of size 8.*supprimerElementEnTete", 2,
+     sizeof(element)},
+    {"NeverReleased", record_fault::never_released, "Direct leak of 65536 byte.*ajouter", 0, sizeof(element)},
+};
+INSTANTIATE_TEST_SUITE_P(Faults, ListeSanitizerDeathTest, testing::ValuesIn(FAULT_CASES), named_case());
+INSTANTIATE_TEST_SUITE_P(Faults, ListeUnderMemcheck, testing::ValuesIn(FAULT_CASES), named_case());
