@@ -449,6 +449,18 @@ TEST_P(ListeSanitizerDeathTest, ReportsTheFault)
 }
 
 #if defined(CAR_GAME_HAVE_MEMCHECK_H)
+// Clears the registers a call may leave anything in. memcheck's leak check takes the registers for
+// roots, and the last record made may still be in one after commit returns (the head ajouter gave
+// back, say), which would make a record never released look reachable.
+[[gnu::noinline]] static void scrub_registers()
+{
+#if defined(__x86_64__)
+    asm volatile("xor %%eax, %%eax\n\txor %%ecx, %%ecx\n\txor %%edx, %%edx\n\txor %%esi, %%esi\n\t"
+                 "xor %%edi, %%edi\n\txor %%r8d, %%r8d\n\txor %%r9d, %%r9d\n\txor %%r10d, %%r10d\n\t"
+                 "xor %%r11d, %%r11d" ::: "rax", "rcx", "rdx", "rsi", "rdi", "r8", "r9", "r10", "r11");
+#endif
+}
+
 // The bytes memcheck finds lost now.
 static unsigned long lost_bytes()
 {
@@ -473,6 +485,7 @@ TEST_P(ListeUnderMemcheck, ReportsTheFault)
     const unsigned errors_before = VALGRIND_COUNT_ERRORS;
     const unsigned long lost_before = lost_bytes();
     commit(GetParam().fault);
+    scrub_registers();
     const unsigned errors = VALGRIND_COUNT_ERRORS - errors_before;
     const unsigned long lost = lost_bytes() - lost_before;
     EXPECT_EQ(errors, GetParam().memcheck_errors) << "errors memcheck counted";
